@@ -1,0 +1,37 @@
+#pragma once
+
+#include "listfiller.h"
+#include "tform.h"
+#include "tstringlist.h"
+#include "ui_unit1.h"
+
+#include <memory>
+#include <optional>
+
+/// The program's window: a list on the left, and on the right a panel with the buttons "lbStandard" and
+/// "lbVirtual" and the number entry that says how many lines to make. Its controls and the binding of
+/// their events to the handlers below come from the stored layout, unit1.ui.
+class TForm1 : public TForm, public Ui::TForm1
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+
+    /// The data list, or null before the window is shown and after it has been asked to close.
+    const TStringList *TextDataList() const { return FTextDataList.get(); }
+
+public Q_SLOTS:
+    void FormShow(QObject *Sender);
+    void Button1Click(QObject *Sender);
+    void Button2Click(QObject *Sender);
+    void FormCloseQuery(QObject *Sender, bool &CanClose);
+    void ListBox1Data(QWidget *Control, int Index, QString &Data);
+
+private:
+    std::unique_ptr<TStringList> FTextDataList;
+    std::optional<TListFiller> FFiller;
+};
+
+/// The main window, created by the application object.
+extern TForm1 *Form1;

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "eventpump.h"
+
+#include <QString>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QApplication;
+class TForm;
+
+/// The program's application object: starts the toolkit, creates the forms and runs the event loop.
+/// It pumps events for long work, and reports the errors that escape event handlers.
+class TApplication final : public IEventPump
+{
+public:
+    TApplication(int &argc, char **argv);
+    ~TApplication() override;
+    TApplication(const TApplication &) = delete;
+    TApplication &operator=(const TApplication &) = delete;
+
+    /// Starts the toolkit. Forms are laid out in pixels for 96 dots per inch, so screen scaling is turned off.
+    void Initialize();
+
+    /// Whether the main form, not a hidden application window, carries the task-bar button.
+    /// Every top-level window has its own on the desktops we run on, so this is only remembered.
+    bool MainFormOnTaskBar() const { return FMainFormOnTaskBar; }
+    void SetMainFormOnTaskBar(bool value) { FMainFormOnTaskBar = value; }
+
+    /// Creates a form of class T and stores it in `reference`. The first form created becomes the main
+    /// form. The application owns its forms.
+    template <class T>
+    void CreateForm(T *&reference)
+    {
+        auto form = std::make_unique<T>();
+        reference = form.get();
+        Adopt(std::move(form));
+    }
+
+    TForm *MainForm() const { return FMainForm; }
+
+    /// Shows the main form and runs the event loop until the main form closes.
+    void Run();
+
+    /// Handles the window events waiting in the queue and returns without waiting. Long work calls this
+    /// often, so it asks the toolkit only about once a millisecond and returns at once in between.
+    void ProcessMessages() override;
+
+    /// Reports an error that escaped an event handler: passes its message to OnException, or, when that
+    /// is not set, shows it in a message box. The event loop then goes on.
+    void HandleException(std::exception_ptr error);
+
+    /// Like HandleException, but once the current event has been handled; for errors met while painting.
+    void HandleExceptionLater(std::exception_ptr error);
+
+    /// Receives the messages of errors instead of the message box, when set.
+    std::function<void(const QString &message)> OnException;
+
+    /// Sounds the alert for refused input, or calls OnBeep instead when that is set.
+    void Beep();
+    std::function<void()> OnBeep;
+
+    /// The message that the error handler shows for `error`.
+    static QString MessageOf(std::exception_ptr error);
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void Adopt(std::unique_ptr<TForm> form);
+
+    int &FArgc;
+    char **FArgv;
+    std::unique_ptr<QApplication> FApp;
+    std::vector<std::unique_ptr<TForm>> FForms;
+    TForm *FMainForm = nullptr;
+    bool FMainFormOnTaskBar = false;
+
+    // The event pump reads the clock only every FCallsPerClockRead calls, a number it keeps aimed at
+    // one reading every few tens of microseconds, since a reading costs more than a call does.
+    int FCallsPerClockRead = 1;
+    int FCallsUntilClockRead = 1;
+    Clock::time_point FLastClockRead;
+    Clock::time_point FLastPump;
+};
+
+/// The one application object, set while it exists.
+extern TApplication *Application;
+
+/// Runs an event handler. An error that escapes it goes to the application's error handler, and the
+/// event loop goes on, as it does for every handler in the program.
+template <class Handler>
+void Dispatch(Handler &&handler) noexcept
+{
+    try {
+        handler();
+    } catch (...) {
+        Application->HandleException(std::current_exception());
+    }
+}
+
+/// Why no window can be shown here, or an empty text when one can.
+QString NoDisplayReason();

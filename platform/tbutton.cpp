@@ -1,0 +1,9 @@
+#include "tbutton.h"
+
+#include "tapplication.h"
+
+TButton::TButton(QWidget *parent)
+    : QPushButton(parent)
+{
+    connect(this, &QPushButton::clicked, this, [this] { Dispatch([this] { Q_EMIT OnClick(this); }); });
+}

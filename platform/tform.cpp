@@ -1,0 +1,82 @@
+#include "tform.h"
+
+#include "tapplication.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+TForm::TForm(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+}
+
+void TForm::Show()
+{
+    show();
+}
+
+QString TForm::FontName() const
+{
+    const QStringList families = font().families();
+    return families.isEmpty() ? font().family() : families.first();
+}
+
+void TForm::SetFontName(const QString &name)
+{
+    QFont f = font();
+    f.setFamilies(QStringList{name} + FallbackFaces());
+    setFont(f);
+}
+
+int TForm::FontHeight() const
+{
+    return font().pixelSize();
+}
+
+void TForm::SetFontHeight(int pixels)
+{
+    QFont f = font();
+    f.setPixelSize(pixels);
+    setFont(f);
+}
+
+QStringList TForm::FallbackFaces()
+{
+    return {QStringLiteral("IPAPGothic"), QStringLiteral("VL PGothic"), QStringLiteral("Noto Sans CJK JP")};
+}
+
+void TForm::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous()) {
+        Dispatch([this] { Q_EMIT OnShow(this); });
+        CentreOnScreen();
+    }
+    QWidget::showEvent(event);
+}
+
+void TForm::CentreOnScreen()
+{
+    const QRect desktop = screen()->geometry();
+    const QSize size = frameGeometry().size();
+    move(std::max(desktop.left(), desktop.left() + (desktop.width() - size.width()) / 2),
+         std::max(desktop.top(), desktop.top() + (desktop.height() - size.height()) / 2));
+}
+
+void TForm::closeEvent(QCloseEvent *event)
+{
+    bool canClose = true;
+    bool answered = false; // an error in the handler keeps the window open
+    Dispatch([&] {
+        Q_EMIT OnCloseQuery(this, canClose);
+        answered = true;
+    });
+    event->setAccepted(answered && canClose);
+    if (event->isAccepted() && Application && Application->MainForm() == this)
+        QCoreApplication::quit();
+}

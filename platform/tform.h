@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+/// A top-level window with a sizeable frame, a system menu and a close box, but no minimise or
+/// maximise button, in the button-face colour. It raises OnShow before it first appears, centres itself
+/// on the screen, and raises OnCloseQuery when it is asked to close. Its controls take its font.
+class TForm : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString FontName READ FontName WRITE SetFontName)
+    Q_PROPERTY(int FontHeight READ FontHeight WRITE SetFontHeight)
+
+public:
+    explicit TForm(QWidget *parent = nullptr);
+
+    /// Shows the form, raising OnShow first.
+    void Show();
+
+    /// The font face that the form asks for; the faces of FallbackFaces() stand in when it is missing.
+    QString FontName() const;
+    void SetFontName(const QString &name);
+    /// The font's character height in pixels.
+    int FontHeight() const;
+    void SetFontHeight(int pixels);
+
+    /// Faces tried in turn when the named one is not installed: gothic faces found on Linux desktops.
+    static QStringList FallbackFaces();
+
+Q_SIGNALS:
+    void OnShow(QObject *Sender);
+    /// Leave CanClose true to let the window close.
+    void OnCloseQuery(QObject *Sender, bool &CanClose);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CentreOnScreen();
+};

@@ -1,0 +1,258 @@
+#include "tlistbox.h"
+
+#include "errors.h"
+#include "tapplication.h"
+#include "tstringlist.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionFocusRect>
+
+#include <algorithm>
+
+TListBox::TListBox(QWidget *parent)
+    : QAbstractScrollArea(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setBackgroundRole(QPalette::Base);
+    verticalScrollBar()->setSingleStep(1);
+}
+
+void TListBox::SetStyle(TListBoxStyle style)
+{
+    if (style == FStyle)
+        return;
+    FStyle = style;
+    Clear();
+}
+
+void TListBox::SetCount(int count)
+{
+    if (FStyle != lbVirtual)
+        throw EListError(ErrorText::CountNeedsVirtualStyle(objectName()));
+    if (count < 0)
+        throw EListError(ErrorText::CountRejected(objectName()));
+    FVirtualCount = count;
+    RowsReplaced();
+}
+
+int TListBox::Count() const
+{
+    return FStyle == lbVirtual ? FVirtualCount : int(FRows.Count());
+}
+
+QString TListBox::Strings(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EListError(ErrorText::ListIndexOutOfBounds(index));
+    if (FStyle == lbStandard)
+        return FRows.Line(index).toString();
+    QString text;
+    Q_EMIT const_cast<TListBox *>(this)->OnData(const_cast<TListBox *>(this), index, text);
+    return text;
+}
+
+void TListBox::Clear()
+{
+    FRows.Clear();
+    FVirtualCount = 0;
+    RowsReplaced();
+}
+
+void TListBox::BeginUpdate()
+{
+    if (FUpdateCount++ == 0)
+        setUpdatesEnabled(false);
+}
+
+void TListBox::EndUpdate()
+{
+    if (FUpdateCount == 0 || --FUpdateCount > 0)
+        return;
+    setUpdatesEnabled(true);
+    repaint();
+}
+
+void TListBox::Assign(const TStringList &lines)
+{
+    if (FStyle != lbStandard)
+        throw EListError(ErrorText::CannotInsertLine());
+    try {
+        FRows.Assign(lines.Lines());
+    } catch (const std::bad_alloc &) {
+        RowsReplaced();
+        throw EListError(ErrorText::CannotInsertLine());
+    }
+    RowsReplaced();
+}
+
+void TListBox::SetItemIndex(int index)
+{
+    index = std::clamp(index, -1, Count() - 1);
+    if (index == FItemIndex)
+        return;
+    const int previous = FItemIndex;
+    FItemIndex = index;
+    viewport()->update(ItemRect(previous));
+    viewport()->update(ItemRect(index));
+}
+
+int TListBox::TopIndex() const
+{
+    return verticalScrollBar()->value();
+}
+
+void TListBox::SetTopIndex(int index)
+{
+    verticalScrollBar()->setValue(index);
+}
+
+void TListBox::SetItemHeight(int pixels)
+{
+    FItemHeight = std::max(1, pixels);
+    UpdateScrollRange();
+    viewport()->update();
+}
+
+QRect TListBox::ItemRect(int index) const
+{
+    if (index < 0)
+        return {};
+    return QRect(0, (index - TopIndex()) * FItemHeight, viewport()->width(), FItemHeight);
+}
+
+int TListBox::RowAt(int y) const
+{
+    const int row = TopIndex() + y / FItemHeight;
+    return y >= 0 && row < Count() ? row : -1;
+}
+
+int TListBox::WholeRowsInView() const
+{
+    return std::max(1, viewport()->height() / FItemHeight);
+}
+
+void TListBox::MakeVisible(int index)
+{
+    if (index < TopIndex())
+        SetTopIndex(index);
+    else if (index >= TopIndex() + WholeRowsInView())
+        SetTopIndex(index - WholeRowsInView() + 1);
+}
+
+void TListBox::RowsReplaced()
+{
+    FItemIndex = -1;
+    UpdateScrollRange();
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+}
+
+void TListBox::UpdateScrollRange()
+{
+    QScrollBar *bar = verticalScrollBar();
+    bar->setPageStep(WholeRowsInView());
+    bar->setRange(0, std::max(0, Count() - WholeRowsInView()));
+}
+
+QString TListBox::RowText(int index) const
+{
+    try {
+        return Strings(index);
+    } catch (...) {
+        // Painting cannot stop for a message box, so the error is shown once the paint is over.
+        Application->HandleExceptionLater(std::current_exception());
+        return {};
+    }
+}
+
+void TListBox::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    const QRect dirty = event->rect();
+    const int first = TopIndex() + std::max(0, dirty.top()) / FItemHeight;
+    const int last = std::min(Count() - 1, TopIndex() + dirty.bottom() / FItemHeight);
+    const int focused = FItemIndex >= 0 ? FItemIndex : 0;
+    const QPalette &colours = palette();
+    for (int index = first; index <= last; ++index) {
+        const QRect rect = ItemRect(index);
+        const bool selected = index == FItemIndex;
+        painter.fillRect(rect, selected ? colours.highlight() : colours.base());
+        painter.setPen(selected ? colours.highlightedText().color() : colours.text().color());
+        painter.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         RowText(index));
+        if (index == focused && hasFocus()) {
+            QStyleOptionFocusRect option;
+            option.initFrom(this);
+            option.rect = rect;
+            option.backgroundColor = selected ? colours.highlight().color() : colours.base().color();
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        }
+    }
+}
+
+void TListBox::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollRange();
+}
+
+void TListBox::keyPressEvent(QKeyEvent *event)
+{
+    const int count = Count();
+    const int page = std::max(1, WholeRowsInView() - 1);
+    const int current = FItemIndex;
+    int target = current;
+    switch (event->key()) {
+    case Qt::Key_Up: target = current - 1; break;
+    case Qt::Key_Down: target = current + 1; break;
+    case Qt::Key_PageUp: target = current - page; break;
+    case Qt::Key_PageDown: target = current + page; break;
+    case Qt::Key_Home: target = 0; break;
+    case Qt::Key_End: target = count - 1; break;
+    default: QAbstractScrollArea::keyPressEvent(event); return;
+    }
+    if (count > 0) {
+        target = std::clamp(target, 0, count - 1);
+        SetItemIndex(target);
+        MakeVisible(target);
+    }
+    event->accept();
+}
+
+void TListBox::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const int row = RowAt(event->position().toPoint().y());
+        if (row >= 0)
+            SetItemIndex(row);
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void TListBox::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() & Qt::LeftButton) {
+        const int y = std::clamp(event->position().toPoint().y(), 0, viewport()->height() - 1);
+        const int row = RowAt(y);
+        if (row >= 0) {
+            SetItemIndex(row);
+            MakeVisible(row);
+        }
+    }
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void TListBox::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void TListBox::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "listboxapi.h"
+#include "textstore.h"
+
+#include <QAbstractScrollArea>
+
+/// A list of single-line rows with one selection, drawn by the list itself; it paints only the rows in
+/// view. The two styles differ only in where a row's text comes from: in the standard style the list
+/// keeps its own copy of every row, in the virtual style it keeps a count and raises OnData for a row's text.
+class TListBox : public QAbstractScrollArea, public IListBox, private IListItems
+{
+    Q_OBJECT
+    Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
+
+public:
+    explicit TListBox(QWidget *parent = nullptr);
+
+    TListBoxStyle Style() const override { return FStyle; }
+    void SetStyle(TListBoxStyle style) override;
+    void SetCount(int count) override;
+    IListItems &Items() override { return *this; }
+    const IListItems &Items() const { return *this; }
+
+    /// The selected row, or -1 when none is.
+    int ItemIndex() const { return FItemIndex; }
+    void SetItemIndex(int index);
+    /// The row at the top of the view.
+    int TopIndex() const;
+    void SetTopIndex(int index);
+    /// The height of every row, in pixels.
+    int ItemHeight() const { return FItemHeight; }
+    void SetItemHeight(int pixels);
+    /// Where row `index` lies, in the coordinates of the viewport that the rows are drawn on.
+    QRect ItemRect(int index) const;
+    /// The memory that the list holds for its rows, in bytes: the copy of the rows in the standard style.
+    qsizetype RowBytes() const { return FRows.AllocatedBytes(); }
+    /// Makes the list refuse rows beyond the first `count`, as when memory runs out; for tests.
+    void SetRowLimit(int count) { FRows.SetLineLimit(count); }
+
+Q_SIGNALS:
+    /// Asks for the text of row `Index` in the virtual style; the handler sets Data to it.
+    void OnData(QWidget *Control, int Index, QString &Data);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    int Count() const override;
+    QString Strings(int index) const override;
+    void Clear() override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    void Assign(const TStringList &lines) override;
+
+    QString RowText(int index) const;
+    int RowAt(int y) const;
+    int WholeRowsInView() const;
+    void MakeVisible(int index);
+    void RowsReplaced();
+    void UpdateScrollRange();
+
+    TListBoxStyle FStyle = lbStandard;
+    TTextStore FRows;
+    int FVirtualCount = 0;
+    int FItemIndex = -1;
+    int FItemHeight = 12;
+    int FUpdateCount = 0;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QAbstractSpinBox>
+
+/// A number entry with arrow buttons. Its text is free while the user types; reading Value turns the
+/// text into a number within MinValue to MaxValue, and leaving the entry shows that number.
+class TSpinEdit : public QAbstractSpinBox
+{
+    Q_OBJECT
+    Q_PROPERTY(int MinValue READ MinValue WRITE SetMinValue)
+    Q_PROPERTY(int MaxValue READ MaxValue WRITE SetMaxValue)
+    Q_PROPERTY(int Increment READ Increment WRITE SetIncrement)
+    Q_PROPERTY(int Value READ Value WRITE SetValue)
+
+public:
+    explicit TSpinEdit(QWidget *parent = nullptr);
+
+    /// The entry's text as a whole number, pulled into MinValue to MaxValue: a number above the maximum,
+    /// however long, reads as the maximum, one below the minimum as the minimum, and text that is not
+    /// a whole number as the minimum.
+    int Value() const;
+    /// Shows `value`, pulled into MinValue to MaxValue.
+    void SetValue(int value);
+
+    int MinValue() const { return FMinValue; }
+    void SetMinValue(int value);
+    int MaxValue() const { return FMaxValue; }
+    void SetMaxValue(int value);
+    /// The step of the arrow buttons and the Up and Down keys.
+    int Increment() const { return FIncrement; }
+    void SetIncrement(int value) { FIncrement = value; }
+
+    void stepBy(int steps) override;
+    QValidator::State validate(QString &input, int &pos) const override;
+
+protected:
+    StepEnabled stepEnabled() const override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    int FMinValue = 0;
+    int FMaxValue = 100;
+    int FIncrement = 1;
+};
