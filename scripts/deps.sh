@@ -1,0 +1,26 @@
+# The Debian 12 packages that building, running and testing listfill need: the one list of them.
+# Sourced by run.sh and test.sh, which call install_missing_packages.
+LISTFILL_PACKAGES=(
+    # build
+    cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
+    # run: the window system plugins and the gothic face that stands in for the window's font
+    qt6-qpa-plugins fonts-ipafont-gothic
+    # test and benchmark
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth python3 python3-xlib
+    at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
+)
+
+install_missing_packages() {
+    local missing=() package
+    for package in "${LISTFILL_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$' \
+            || missing+=("$package")
+    done
+    [ "${#missing[@]}" -eq 0 ] && return 0
+    local as_root=()
+    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${as_root[@]}" apt-get update
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}

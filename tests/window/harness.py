@@ -1,0 +1,111 @@
+"""Drives the built listfill in a real X window, as a user and a window manager would: finds its
+window by title, reads its geometry, clicks and types through the XTEST extension, and closes it with
+WM_DELETE_WINDOW."""
+
+import os
+import subprocess
+import sys
+import time
+
+from Xlib import X, XK, display, protocol
+from Xlib.ext import xtest
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_until(predicate, timeout, what):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(0.02)
+
+
+class Program:
+    """The program under test, started at once; its window is found by its title."""
+
+    def __init__(self, executable, title="Form1", env=None):
+        self.process = subprocess.Popen([executable], env={**os.environ, **(env or {})})
+        self.display = display.Display()
+        self.root = self.display.screen().root
+        self.window = wait_until(lambda: self._find(title), 20, f"a window titled {title!r}")
+        wait_until(lambda: self.window.get_attributes().map_state == X.IsViewable, 10, "the window to be mapped")
+        self.display.sync()
+
+    def _find(self, title):
+        pending = [self.root]
+        while pending:
+            window = pending.pop()
+            try:
+                if window.get_wm_name() == title:
+                    return window
+                pending.extend(window.query_tree().children)
+            except Exception:  # the window went away while we looked at it
+                pass
+        return None
+
+    def screen_size(self):
+        screen = self.display.screen()
+        return screen.width_in_pixels, screen.height_in_pixels
+
+    def client_rect(self):
+        """The client area's position on the screen and its size: (x, y, width, height)."""
+        origin = self.root.translate_coords(self.window, 0, 0)
+        geometry = self.window.get_geometry()
+        return origin.x, origin.y, geometry.width, geometry.height
+
+    def click(self, x, y):
+        """Clicks the left button at (x, y) in the client area."""
+        left, top, _, _ = self.client_rect()
+        xtest.fake_input(self.display, X.MotionNotify, x=left + x, y=top + y)
+        xtest.fake_input(self.display, X.ButtonPress, 1)
+        xtest.fake_input(self.display, X.ButtonRelease, 1)
+        self.display.sync()
+
+    def type_keys(self, text):
+        for char in text:
+            code = self.display.keysym_to_keycode(XK.string_to_keysym(char))
+            xtest.fake_input(self.display, X.KeyPress, code)
+            xtest.fake_input(self.display, X.KeyRelease, code)
+        self.display.sync()
+
+    def close(self):
+        """Asks the window to close as a window manager does for the close box: WM_DELETE_WINDOW."""
+        protocols = self.display.intern_atom("WM_PROTOCOLS")
+        delete = self.display.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(window=self.window, client_type=protocols,
+                                             data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        self.window.send_event(event)
+        self.display.sync()
+
+    def wait_exit(self, timeout=20):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            raise Failure(f"the program did not end within {timeout} s")
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def run(test):
+    """Runs test(executable) and turns its outcome into an exit code for CTest."""
+    try:
+        test(sys.argv[1])
+    except Failure as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        sys.exit(1)
+    print("passed")
