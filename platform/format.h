@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <string>
+
 /// A format for one integer, as C's printf reads "%d" and "%.<precision>d", with literal text
 /// before and after it. It is parsed once and can then be applied to many values cheaply.
 class TIntFormat
@@ -20,9 +22,13 @@ public:
     QString operator()(int value) const;
 
 private:
-    QString FPrefix;
-    QString FSuffix;
-    int FPrecision = 1;
+    struct TParts;
+    static TParts Parse(QStringView format);
+    explicit TIntFormat(const TParts &parts);
+
+    std::u16string FPrefix;
+    std::u16string FSuffix;
+    int FPrecision;
 };
 
 /// The text that `format` gives for `value`; see TIntFormat.

@@ -3,14 +3,21 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
 
-/// A growable array of trivially copyable values that grows in steps of a sixteenth.
-/// Large blocks are grown with realloc, which the C library serves by remapping pages
-/// rather than copying them, so small steps stay cheap and little memory sits unused.
+namespace PodMemory {
+/// Resizes a block of `oldBytes` to at least `newBytes`, keeping its contents, and returns it with the
+/// size it was given. Large blocks are mapped pages, which grow by remapping instead of copying.
+/// Throws std::bad_alloc, leaving the block as it was, when memory runs out.
+void *Resize(void *block, size_t oldBytes, size_t &newBytes);
+/// Gives back a block that Resize returned with size `bytes`.
+void Free(void *block, size_t bytes) noexcept;
+} // namespace PodMemory
+
+/// A growable array of trivially copyable values that grows in steps of a sixteenth, so that little
+/// memory sits unused; growing a large array remaps its pages and copies nothing.
 template <class T>
 class TPodBuffer
 {
@@ -20,12 +27,11 @@ public:
     TPodBuffer() = default;
     TPodBuffer(const TPodBuffer &) = delete;
     TPodBuffer &operator=(const TPodBuffer &) = delete;
-    ~TPodBuffer() { std::free(FData); }
+    ~TPodBuffer() { Release(); }
 
     qsizetype Size() const { return FSize; }
     qsizetype Capacity() const { return FCapacity; }
     const T *Data() const { return FData; }
-    T *Data() { return FData; }
     const T &operator[](qsizetype i) const { return FData[i]; }
 
     /// Makes room for `extra` more values and returns where they go; Commit() then counts them in.
@@ -33,7 +39,7 @@ public:
     T *Reserve(qsizetype extra)
     {
         if (extra > FCapacity - FSize)
-            Grow(FSize + extra);
+            Allocate(std::max({FSize + extra, FCapacity + FCapacity / 16, kMinCapacity}));
         return FData + FSize;
     }
     void Commit(qsizetype count) { FSize += count; }
@@ -44,7 +50,7 @@ public:
         Commit(1);
     }
 
-    /// Replaces the contents with `count` values from `source`, allocating exactly that much.
+    /// Replaces the contents with `count` values from `source`, in as little memory as they need.
     void AssignExact(const T *source, qsizetype count)
     {
         Release();
@@ -58,7 +64,7 @@ public:
     /// Drops the contents and gives their memory back.
     void Release()
     {
-        std::free(FData);
+        PodMemory::Free(FData, size_t(FCapacity) * sizeof(T));
         FData = nullptr;
         FSize = FCapacity = 0;
     }
@@ -66,20 +72,13 @@ public:
 private:
     static constexpr qsizetype kMinCapacity = qsizetype(4096 / sizeof(T));
 
-    void Grow(qsizetype needed)
-    {
-        Allocate(std::max({needed, FCapacity + FCapacity / 16, kMinCapacity}));
-    }
-
     void Allocate(qsizetype capacity)
     {
         if (size_t(capacity) > size_t(PTRDIFF_MAX) / sizeof(T))
             throw std::bad_alloc();
-        void *grown = std::realloc(FData, size_t(capacity) * sizeof(T));
-        if (!grown)
-            throw std::bad_alloc();
-        FData = static_cast<T *>(grown);
-        FCapacity = capacity;
+        size_t bytes = size_t(capacity) * sizeof(T);
+        FData = static_cast<T *>(PodMemory::Resize(FData, size_t(FCapacity) * sizeof(T), bytes));
+        FCapacity = qsizetype(bytes / sizeof(T));
     }
 
     T *FData = nullptr;
