@@ -1,11 +1,14 @@
 // What assistive technology reads of the window through the toolkit's accessibility interfaces: the
 // list and its rows in both styles, the selection, the buttons and the number entry.
 
+#include "errors.h"
+#include "tapplication.h"
 #include "tlistboxaccessible.h"
 #include "unit1.h"
 
 #include <QAccessible>
 #include <QLayout>
+#include <QScopeGuard>
 #include <QTest>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -105,6 +109,8 @@ struct TFillCase
     const char *Name;
     TButton *TForm1::*Button;
     TListBoxStyle Style;
+
+    friend void PrintTo(const TFillCase &fill, std::ostream *out) { *out << fill.Name; }
 };
 
 class ListAfterFill : public WindowAccessibility, public testing::WithParamInterface<TFillCase>
@@ -180,6 +186,23 @@ TEST(ListRows, AreMadeOnlyWhenAskedForAndDroppedWithTheRowsOrTheList)
     EXPECT_EQ(QAccessible::accessibleInterface(kept), nullptr);
 }
 
+TEST(ListRows, ReadAsEmptyWhenTheDataRequestFailsAndTheErrorIsShownAfterwards)
+{
+    TListBox list;
+    list.SetStyle(lbVirtual);
+    QObject::connect(&list, &TListBox::OnData,
+                     [](QWidget *, int, QString &) { throw EListError(QStringLiteral("no such line")); });
+    list.SetCount(3);
+    QStringList shown;
+    Application->OnException = [&shown](const QString &message) { shown.append(message); };
+    const auto restore = qScopeGuard([] { Application->OnException = nullptr; });
+
+    EXPECT_EQ(Accessible(&list)->child(2)->text(QAccessible::Name), QString());
+    EXPECT_TRUE(shown.isEmpty()); // not while a screen reader waits for the answer
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("no such line")});
+}
+
 TEST_F(WindowAccessibility, ExposesTheSelectedRowAndAnnouncesItsChange)
 {
     Form->Button2->click();
@@ -246,6 +269,8 @@ struct TButtonCase
     TButton *TForm1::*Button;
     const char *Caption;
     TListBoxStyle Style;
+
+    friend void PrintTo(const TButtonCase &button, std::ostream *out) { *out << button.Name; }
 };
 
 class ButtonAccessibility : public WindowAccessibility, public testing::WithParamInterface<TButtonCase>
