@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
 
 /// The row that has the focus when the list has it: the selected one, or the first when none is, as the
@@ -154,13 +156,7 @@ TListBoxAccessible::TListBoxAccessible(TListBox *list)
 TListBoxAccessible::~TListBoxAccessible()
 {
     DropRows();
-    auto &existing = Existing();
-    for (auto it = existing.begin(); it != existing.end();) {
-        if (it.value() == this)
-            it = existing.erase(it);
-        else
-            ++it;
-    }
+    Existing().removeIf([this](const auto &entry) { return entry.value() == this; });
 }
 
 void TListBoxAccessible::Install()
