@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "tform.h"
+#include "tlistboxaccessible.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -41,6 +42,7 @@ void TApplication::Initialize()
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     FApp = std::make_unique<QApplication>(FArgc, FArgv);
     FApp->setQuitOnLastWindowClosed(false); // the main form ends the program, see TForm::closeEvent
+    TListBoxAccessible::Install();
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form)

@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "tapplication.h"
+#include "tlistboxaccessible.h"
 #include "tstringlist.h"
 
 #include <QKeyEvent>
@@ -97,6 +98,7 @@ void TListBox::SetItemIndex(int index)
     FItemIndex = index;
     viewport()->update(ItemRect(previous));
     viewport()->update(ItemRect(index));
+    TListBoxAccessible::SelectionChanged(*this, index, previous);
 }
 
 int TListBox::TopIndex() const
@@ -148,6 +150,7 @@ void TListBox::RowsReplaced()
     UpdateScrollRange();
     verticalScrollBar()->setValue(0);
     viewport()->update();
+    TListBoxAccessible::RowsReplaced(*this);
 }
 
 void TListBox::UpdateScrollRange()
@@ -249,6 +252,7 @@ void TListBox::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
+    TListBoxAccessible::FocusIn(*this);
 }
 
 void TListBox::focusOutEvent(QFocusEvent *event)

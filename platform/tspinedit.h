@@ -11,6 +11,11 @@ class TSpinEdit : public QAbstractSpinBox
     Q_PROPERTY(int MaxValue READ MaxValue WRITE SetMaxValue)
     Q_PROPERTY(int Increment READ Increment WRITE SetIncrement)
     Q_PROPERTY(int Value READ Value WRITE SetValue)
+    // The names under which the toolkit's accessibility reads a spin box's value, range and step.
+    Q_PROPERTY(int value READ Value WRITE SetValue)
+    Q_PROPERTY(int minimum READ MinValue)
+    Q_PROPERTY(int maximum READ MaxValue)
+    Q_PROPERTY(int stepSize READ Increment)
 
 public:
     explicit TSpinEdit(QWidget *parent = nullptr);

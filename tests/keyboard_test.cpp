@@ -1,0 +1,122 @@
+// The window used from the keyboard alone: Tab and Shift+Tab through the controls, Space on a button,
+// and the list's navigation keys.
+
+#include "unit1.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+/// Shows a top-level window and waits until it is active. Its layout sets its size limits first: the
+/// offscreen platform warns about a change of them on a window that exists.
+bool ShowActive(QWidget &window)
+{
+    window.ensurePolished();
+    if (QLayout *layout = window.layout())
+        layout->activate();
+    window.show();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+/// The shown main window with a small N, so that a fill takes little time.
+class Keyboard : public testing::Test
+{
+protected:
+    static constexpr int N = 10000;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(ShowActive(*Form));
+        Form->SpinEdit1->SetValue(N);
+    }
+
+    /// Presses `key` where the keyboard focus is, as typing does.
+    static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
+    }
+
+    /// The control that has the keyboard focus, by name.
+    static QString Focused()
+    {
+        QWidget *focus = QApplication::focusWidget();
+        // The number entry's text field passes its focus on to the entry itself.
+        while (focus && focus->focusProxy())
+            focus = focus->focusProxy();
+        return focus ? focus->objectName() : QStringLiteral("(none)");
+    }
+
+    std::unique_ptr<TForm1> Form = std::make_unique<TForm1>();
+};
+
+TEST_F(Keyboard, TabGoesThroughTheControlsInOrderAndShiftTabGoesBack)
+{
+    EXPECT_EQ(Focused(), QStringLiteral("ListBox1"));
+    for (const char *next : {"Button1", "Button2", "SpinEdit1", "ListBox1"}) {
+        Press(Qt::Key_Tab);
+        EXPECT_EQ(Focused(), QString::fromLatin1(next));
+    }
+    for (const char *previous : {"SpinEdit1", "Button2", "Button1", "ListBox1"}) {
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(Focused(), QString::fromLatin1(previous));
+    }
+}
+
+struct TSpaceCase
+{
+    const char *Name;
+    int Tabs; ///< from the list to the button
+    TListBoxStyle Style;
+};
+
+class SpaceOnButton : public Keyboard, public testing::WithParamInterface<TSpaceCase>
+{
+};
+
+TEST_P(SpaceOnButton, RunsItsFill)
+{
+    for (int i = 0; i < GetParam().Tabs; ++i)
+        Press(Qt::Key_Tab);
+    Press(Qt::Key_Space);
+    EXPECT_EQ(Form->ListBox1->Style(), GetParam().Style);
+    EXPECT_EQ(Form->ListBox1->Items().Count(), N + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, SpaceOnButton,
+                         testing::Values(TSpaceCase{"lbStandard", 1, lbStandard},
+                                         TSpaceCase{"lbVirtual", 2, lbVirtual}),
+                         [](const testing::TestParamInfo<TSpaceCase> &info) { return info.param.Name; });
+
+TEST_F(Keyboard, TheFocusedListMovesItsSelectionByRowPageAndEnd)
+{
+    Form->Button2->click();
+    Form->ListBox1->setFocus(Qt::TabFocusReason);
+    TListBox *list = Form->ListBox1;
+    // A page keeps one row of the previous view in sight.
+    const int page = list->viewport()->height() / list->ItemHeight() - 1;
+    ASSERT_GT(page, 1);
+    const struct
+    {
+        Qt::Key Key;
+        int Selected;
+    } steps[] = {{Qt::Key_Down, 0},         {Qt::Key_Down, 1},          {Qt::Key_Up, 0},
+                 {Qt::Key_PageDown, page},   {Qt::Key_PageDown, 2 * page}, {Qt::Key_PageUp, page},
+                 {Qt::Key_End, N},           {Qt::Key_Down, N},          {Qt::Key_PageUp, N - page},
+                 {Qt::Key_Home, 0},          {Qt::Key_Up, 0}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(testing::Message() << "step " << (&step - steps));
+        Press(step.Key);
+        EXPECT_EQ(list->ItemIndex(), step.Selected);
+        EXPECT_TRUE(list->viewport()->rect().contains(list->ItemRect(step.Selected)));
+    }
+}
+
+} // namespace

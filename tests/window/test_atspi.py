@@ -1,0 +1,103 @@
+"""The running program as a screen reader sees it over AT-SPI, from outside the process: it finds the
+application, its list, its buttons and its number entry; presses lbVirtual through the button's action
+and reads the list's row count and its first and last rows; sets the number entry through its value and
+does the same after lbStandard.
+
+Needs a session bus, on which the AT-SPI bus is started on demand (run it under dbus-run-session)."""
+
+import os
+import sys
+
+# The AT-SPI bus of this session, never one that a desktop around the test points at.
+os.environ.pop("AT_SPI_BUS_ADDRESS", None)
+if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+    sys.exit("FAILED: no D-Bus session; run this under dbus-run-session")
+
+import gi  # noqa: E402
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+from harness import Program, check, run, wait_until  # noqa: E402
+
+DEFAULT_N = 50000
+
+
+def find_application(name):
+    desktop = Atspi.get_desktop(0)
+    for index in range(desktop.get_child_count()):
+        application = desktop.get_child_at_index(index)
+        if application is not None and application.get_name() == name:
+            return application
+    return None
+
+
+def find(root, role, name=None):
+    """The first object below root with this role (and name), searched breadth first. Objects that manage
+    their descendants, such as the list with its rows, are not searched: they may have a million."""
+    pending = [root]
+    while pending:
+        node = pending.pop(0)
+        if node.get_role() == role and (name is None or node.get_name() == name):
+            return node
+        if node.get_state_set().contains(Atspi.StateType.MANAGES_DESCENDANTS):
+            continue
+        for index in range(node.get_child_count()):
+            child = node.get_child_at_index(index)
+            if child is not None:
+                pending.append(child)
+    return None
+
+
+def press(button):
+    check("Action" in button.get_interfaces(), f"{button.get_name()!r} has no action interface")
+    names = [Atspi.Action.get_action_name(button, i) for i in range(Atspi.Action.get_n_actions(button))]
+    check("Press" in names, f"{button.get_name()!r} has no Press action, only {names}")
+    Atspi.Action.do_action(button, names.index("Press"))
+
+
+def check_rows(list_box, count, what):
+    """Waits until the list shows `count` rows, then reads its first and last rows' names."""
+    wait_until(lambda: list_box.get_child_count() == count, 120,
+               f"{count} rows after {what} (the list has {list_box.get_child_count()})")
+    check(Atspi.Table.get_n_rows(list_box) == count, f"the list's table has not {count} rows after {what}")
+    first = list_box.get_child_at_index(0)
+    last = list_box.get_child_at_index(count - 1)
+    check(first.get_role() == Atspi.Role.LIST_ITEM, f"row 0 is a {first.get_role_name()}, not a list item")
+    check(first.get_name() == "    000000", f"row 0 reads {first.get_name()!r} after {what}")
+    expected = f"    {count - 1:06d}"
+    check(last.get_name() == expected, f"row {count - 1} reads {last.get_name()!r}, not {expected!r}, after {what}")
+
+
+def test(executable):
+    program = Program(executable, env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+    try:
+        application = wait_until(lambda: find_application("listfill"), 20, "listfill on the AT-SPI bus")
+        list_box = wait_until(lambda: find(application, Atspi.Role.LIST), 10, "the list")
+        standard = find(application, Atspi.Role.PUSH_BUTTON, "lbStandard")
+        virtual = find(application, Atspi.Role.PUSH_BUTTON, "lbVirtual")
+        entry = find(application, Atspi.Role.SPIN_BUTTON)
+        check(standard is not None and virtual is not None, "the buttons lbStandard and lbVirtual are not found")
+        check(entry is not None, "the number entry is not found")
+        check(list_box.get_child_count() == 0, f"the list starts with {list_box.get_child_count()} rows")
+        value = Atspi.Value.get_current_value(entry)
+        check(value == DEFAULT_N, f"the number entry reads {value}, not {DEFAULT_N}")
+        limits = (Atspi.Value.get_minimum_value(entry), Atspi.Value.get_maximum_value(entry))
+        check(limits == (10000, 1000000), f"the number entry's range is {limits[0]} to {limits[1]}")
+
+        press(virtual)
+        check_rows(list_box, DEFAULT_N + 1, "lbVirtual")
+
+        Atspi.Value.set_current_value(entry, 10000)
+        wait_until(lambda: Atspi.Value.get_current_value(entry) == 10000, 10, "the number entry to read 10000")
+        press(standard)
+        check_rows(list_box, 10001, "lbStandard")
+
+        program.close()
+        code = program.wait_exit()
+        check(code == 0, f"exit code {code}, not 0")
+    finally:
+        program.kill()
+
+
+run(test)
