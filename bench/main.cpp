@@ -1,0 +1,542 @@
+// What each way of filling the list costs, side by side with the textbook Qt way: times, memory and
+// how long the event loop is kept waiting. Prints a table and the targets, and can write a plot.
+//
+//     listfill_bench [--sizes 10000,50000,200000,1000000] [--repeat k] [--plot fill-time.svg]
+
+#include "generation.h"
+#include "probes.h"
+#include "report.h"
+#include "tapplication.h"
+#include "textbook.h"
+#include "tstringlist.h"
+#include "unit1.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The rows of the table, in this order; each is measured for every N unless said otherwise.
+const QString kGenerationPumped = QStringLiteral("generation, real event pump");
+const QString kGenerationUnpumped = QStringLiteral("generation, no event pump");
+const QString kStandardFill = QStringLiteral("standard fill");
+const QString kVirtualFill = QStringLiteral("virtual fill");
+const QString kStandardTop = QStringLiteral("repaint at the top, standard");
+const QString kStandardEnd = QStringLiteral("repaint at the end, standard");
+const QString kVirtualTop = QStringLiteral("repaint at the top, virtual");
+const QString kVirtualEnd = QStringLiteral("repaint at the end, virtual");
+const QString kDataListBytes = QStringLiteral("data list, bytes a line");
+const QString kListCopyBytes = QStringLiteral("standard list's copy, bytes a line");
+const QString kStandardPeak = QStringLiteral("peak memory, standard fill");
+const QString kVirtualPeak = QStringLiteral("peak memory, virtual fill");
+// At the largest N only.
+const QString kGenerationWait = QStringLiteral("longest event-loop wait, generation");
+const QString kStandardWait = QStringLiteral("longest event-loop wait, standard fill");
+
+const std::vector<QString> kMeasures{kGenerationPumped, kGenerationUnpumped, kStandardFill, kVirtualFill,
+                                     kStandardTop,      kStandardEnd,        kVirtualTop,   kVirtualEnd,
+                                     kDataListBytes,    kListCopyBytes,      kStandardPeak, kVirtualPeak,
+                                     kGenerationWait,   kStandardWait};
+
+constexpr int kRepaints = 31;
+constexpr int kMinN = 10000, kMaxN = 1000000; // the number entry's limits
+constexpr double kMegabyte = 1024.0 * 1024.0;
+
+class TNoPump final : public IEventPump
+{
+public:
+    void ProcessMessages() override {}
+};
+
+struct TOptions
+{
+    std::vector<int> Sizes{10000, 50000, 200000, 1000000};
+    int Repeat = 0; // 0: fewer runs for larger N
+    QString Plot;
+};
+
+int RunsFor(int n, const TOptions &options)
+{
+    if (options.Repeat > 0)
+        return options.Repeat;
+    return n <= 10000 ? 9 : n <= 50000 ? 7 : n <= 200000 ? 5 : 3;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void Progress(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// Shows a top-level window and waits until it can be painted. Its layout sets its size limits first:
+// the offscreen platform cannot pass on a change of them to a window that exists, and warns.
+template <class Show>
+void ShowWindow(QWidget &window, Show &&show)
+{
+    window.ensurePolished();
+    if (QLayout *layout = window.layout())
+        layout->activate();
+    show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        Progress(QStringLiteral("warning: a window was not exposed"));
+}
+
+// ---- ours -------------------------------------------------------------------------------------------
+
+std::unique_ptr<TForm1> NewForm(int n)
+{
+    auto form = std::make_unique<TForm1>();
+    ShowWindow(*form, [&form] { form->Show(); });
+    form->SpinEdit1->SetValue(n);
+    QCoreApplication::processEvents();
+    return form;
+}
+
+double OursGeneration(int n, IEventPump &pump)
+{
+    TStringList lines;
+    const Clock::time_point start = Clock::now();
+    GenerateLines(lines, [n] { return n; }, pump, [] { return true; });
+    return MillisecondsSince(start);
+}
+
+struct TFillRun
+{
+    double Milliseconds = 0;
+    std::optional<qint64> PeakGrowth;
+    double LongestWait = 0;
+};
+
+// From the click to the end of the first paint of the list's viewport with rows in it.
+template <class Click>
+TFillRun TimeFill(QWidget *viewport, std::function<bool()> hasRows, Click &&click, bool probeLoop = false)
+{
+    TPaintWatch watch(viewport, std::move(hasRows));
+    TPeakMemory peak;
+    TLoopProbe probe;
+    peak.Start();
+    if (probeLoop)
+        probe.Start();
+    const Clock::time_point start = Clock::now();
+    click();
+    watch.WaitUntilPainted();
+    TFillRun run{MillisecondsSince(start), peak.Growth()};
+    if (probeLoop)
+        run.LongestWait = probe.Stop();
+    return run;
+}
+
+TFillRun OursFill(TForm1 &form, bool standard, bool probeLoop = false)
+{
+    TListBox *list = form.ListBox1;
+    return TimeFill(
+        list->viewport(), [list] { return list->Items().Count() > 0; },
+        [&form, standard] { (standard ? form.Button1 : form.Button2)->click(); }, probeLoop);
+}
+
+// ---- the textbook way -------------------------------------------------------------------------------
+
+std::unique_ptr<TextbookWindow> NewTextbook(int n, const QFont &font)
+{
+    auto window = std::make_unique<TextbookWindow>(font);
+    ShowWindow(*window, [&window] { window->show(); });
+    window->Entry->setValue(n);
+    QCoreApplication::processEvents();
+    return window;
+}
+
+double TextbookGeneration(int n, bool pump)
+{
+    QStringList lines;
+    const Clock::time_point start = Clock::now();
+    TextbookGenerate(lines, n, pump);
+    return MillisecondsSince(start);
+}
+
+QAbstractItemView *TextbookView(TextbookWindow &window, bool standard)
+{
+    if (standard)
+        return window.StandardList;
+    return window.VirtualList;
+}
+
+TFillRun TextbookFill(TextbookWindow &window, bool standard, bool probeLoop = false)
+{
+    QAbstractItemView *view = TextbookView(window, standard);
+    return TimeFill(
+        view->viewport(), [view] { return view->model()->rowCount() > 0; },
+        [&window, standard] { (standard ? window.StandardButton : window.VirtualButton)->click(); }, probeLoop);
+}
+
+// ---- repaints and memory ----------------------------------------------------------------------------
+
+// One repaint of the visible rows at the top and one at the end, each the median of many; the two
+// positions take turns, so that the machine's other work weighs on both alike.
+std::pair<double, double> Repaints(QWidget *viewport, const std::function<void()> &toTop,
+                                   const std::function<void()> &toEnd)
+{
+    std::vector<double> top, end;
+    for (int r = 0; r < kRepaints; ++r) {
+        for (const bool atEnd : {false, true}) {
+            (atEnd ? toEnd : toTop)();
+            QCoreApplication::processEvents(); // the scroll's own paint and any layout happen here
+            const Clock::time_point start = Clock::now();
+            viewport->repaint();
+            (atEnd ? end : top).push_back(MillisecondsSince(start));
+        }
+    }
+    return {Median(std::move(top)), Median(std::move(end))};
+}
+
+std::pair<double, double> OursRepaints(TForm1 &form)
+{
+    TListBox *list = form.ListBox1;
+    return Repaints(
+        list->viewport(), [list] { list->SetTopIndex(0); },
+        [list] { list->SetTopIndex(list->Items().Count() - 1); }); // it stops at the last whole page
+}
+
+std::pair<double, double> TextbookRepaints(TextbookWindow &window, bool standard)
+{
+    QAbstractItemView *view = TextbookView(window, standard);
+    return Repaints(
+        view->viewport(), [view] { view->scrollToTop(); }, [view] { view->scrollToBottom(); });
+}
+
+// The C heap's growth while the textbook way holds its lines, and then the list widget's items.
+std::pair<std::optional<double>, std::optional<double>> TextbookBytesPerLine(int n, const QFont &font)
+{
+    const std::unique_ptr<TextbookWindow> window = NewTextbook(n, font);
+    const std::optional<qint64> before = HeapBytesInUse();
+    QStringList lines;
+    TextbookGenerate(lines, n, false);
+    const std::optional<qint64> withLines = HeapBytesInUse();
+    QListWidget *list = window->StandardList;
+    TPaintWatch watch(list->viewport(), [list] { return list->count() > 0; });
+    list->addItems(lines);
+    watch.WaitUntilPainted();
+    const std::optional<qint64> withItems = HeapBytesInUse();
+    if (!before || !withLines || !withItems)
+        return {};
+    return {double(*withLines - *before) / double(lines.size()),
+            double(*withItems - *withLines) / double(list->count())};
+}
+
+std::optional<double> MedianPeak(const std::vector<TFillRun> &runs)
+{
+    std::vector<double> peaks;
+    for (const TFillRun &run : runs)
+        if (run.PeakGrowth)
+            peaks.push_back(double(*run.PeakGrowth));
+    if (peaks.empty())
+        return std::nullopt;
+    return Median(std::move(peaks)) / kMegabyte;
+}
+
+double MedianTime(const std::vector<TFillRun> &runs)
+{
+    std::vector<double> times;
+    for (const TFillRun &run : runs)
+        times.push_back(run.Milliseconds);
+    return Median(std::move(times));
+}
+
+// ---- one size ---------------------------------------------------------------------------------------
+
+class TBench
+{
+public:
+    explicit TBench(const TOptions &options)
+        : FOptions(options)
+        , FForm(NewForm(options.Sizes.front()))
+        , FFont(FForm->font())
+        , FTextbook(NewTextbook(options.Sizes.front(), FFont))
+    {
+    }
+
+    void MeasureSize(int n)
+    {
+        const int runs = RunsFor(n, FOptions);
+        Progress(QStringLiteral("N = %1, %2 runs each").arg(Thousands(n)).arg(runs));
+
+        // The generation alone, with the windows shown and idle. Ours and the textbook way take turns, here
+        // as everywhere, so that the machine's other work weighs on both alike.
+        TNoPump noPump;
+        std::vector<double> oursPumped, textbookPumped, oursUnpumped, textbookUnpumped;
+        for (int r = 0; r < runs; ++r) {
+            oursPumped.push_back(OursGeneration(n, *Application));
+            textbookPumped.push_back(TextbookGeneration(n, true));
+            oursUnpumped.push_back(OursGeneration(n, noPump));
+            textbookUnpumped.push_back(TextbookGeneration(n, false));
+        }
+        Add(kGenerationPumped, n, Median(oursPumped), Median(textbookPumped), u"ms");
+        Add(kGenerationUnpumped, n, Median(oursUnpumped), Median(textbookUnpumped), u"ms");
+
+        // Each fill in a fresh window; the last window of each kind stays for the repaints and the memory.
+        double dataListBytes = 0, listCopyBytes = 0;
+        for (const bool standard : {true, false}) {
+            std::vector<TFillRun> ours, textbook;
+            std::unique_ptr<TForm1> form;
+            std::unique_ptr<TextbookWindow> window;
+            for (int r = 0; r < runs; ++r) {
+                form.reset();
+                form = NewForm(n);
+                ours.push_back(OursFill(*form, standard));
+                window.reset();
+                window = NewTextbook(n, FFont);
+                textbook.push_back(TextbookFill(*window, standard));
+            }
+            Add(standard ? kStandardFill : kVirtualFill, n, MedianTime(ours), MedianTime(textbook), u"ms");
+            Add(standard ? kStandardPeak : kVirtualPeak, n, MedianPeak(ours), MedianPeak(textbook), u"MB");
+
+            const auto [oursTop, oursEnd] = OursRepaints(*form);
+            const auto [textbookTop, textbookEnd] = TextbookRepaints(*window, standard);
+            Add(standard ? kStandardTop : kVirtualTop, n, oursTop, textbookTop, u"ms");
+            Add(standard ? kStandardEnd : kVirtualEnd, n, oursEnd, textbookEnd, u"ms");
+
+            if (standard) {
+                listCopyBytes = double(form->ListBox1->RowBytes()) / form->ListBox1->Items().Count();
+            } else {
+                const TStringList *lines = form->TextDataList();
+                dataListBytes = double(lines->Lines().AllocatedBytes()) / lines->Count();
+            }
+        }
+        const auto [textbookLines, textbookItems] = TextbookBytesPerLine(n, FFont);
+        Add(kDataListBytes, n, dataListBytes, textbookLines, u"B/line");
+        Add(kListCopyBytes, n, listCopyBytes, textbookItems, u"B/line");
+    }
+
+    // How long the event loop is kept waiting, worst of the runs: during a generation, and during a
+    // standard fill, whose copy into the list pumps no events.
+    void MeasureWaits(int n)
+    {
+        const int runs = RunsFor(n, FOptions);
+        Progress(QStringLiteral("N = %1: event-loop waits").arg(Thousands(n)));
+        double oursGeneration = 0, textbookGeneration = 0, oursFill = 0, textbookFill = 0;
+        for (int r = 0; r < runs; ++r) {
+            TLoopProbe probe;
+            {
+                TStringList lines;
+                probe.Start();
+                GenerateLines(lines, [n] { return n; }, *Application, [] { return true; });
+                oursGeneration = std::max(oursGeneration, probe.Stop());
+            }
+            {
+                QStringList lines;
+                probe.Start();
+                TextbookGenerate(lines, n, true);
+                textbookGeneration = std::max(textbookGeneration, probe.Stop());
+            }
+            oursFill = std::max(oursFill, OursFill(*NewForm(n), true, true).LongestWait);
+            textbookFill = std::max(textbookFill, TextbookFill(*NewTextbook(n, FFont), true, true).LongestWait);
+        }
+        Add(kGenerationWait, n, oursGeneration, textbookGeneration, u"ms");
+        Add(kStandardWait, n, oursFill, textbookFill, u"ms");
+    }
+
+    std::vector<TFigure> Figures() const
+    {
+        std::vector<TFigure> figures = FFigures;
+        const auto order = [](const TFigure &f) {
+            return std::find(kMeasures.begin(), kMeasures.end(), f.Measure) - kMeasures.begin();
+        };
+        std::stable_sort(figures.begin(), figures.end(), [&order](const TFigure &a, const TFigure &b) {
+            return order(a) != order(b) ? order(a) < order(b) : a.N < b.N;
+        });
+        return figures;
+    }
+
+private:
+    void Add(const QString &measure, int n, std::optional<double> ours, std::optional<double> textbook,
+             QStringView unit)
+    {
+        FFigures.push_back({measure, n, ours, textbook, unit.toString()});
+    }
+
+    const TOptions &FOptions;
+    std::unique_ptr<TForm1> FForm; // shown and idle while the generation alone is measured
+    QFont FFont;
+    std::unique_ptr<TextbookWindow> FTextbook;
+    std::vector<TFigure> FFigures;
+};
+
+// ---- the targets ------------------------------------------------------------------------------------
+
+const TFigure *Find(const std::vector<TFigure> &figures, const QString &measure, int n)
+{
+    const auto found = std::find_if(figures.begin(), figures.end(),
+                                    [&](const TFigure &f) { return f.Measure == measure && f.N == n; });
+    return found == figures.end() ? nullptr : &*found;
+}
+
+QString Targets(const std::vector<TFigure> &figures, int n)
+{
+    struct TTarget
+    {
+        QString Text;
+        std::optional<double> Value;
+        double Limit;
+        bool AtLeast;
+        QString Unit;
+    };
+    const auto ours = [&](const QString &measure) -> std::optional<double> {
+        const TFigure *f = Find(figures, measure, n);
+        return f ? f->Ours : std::nullopt;
+    };
+    const auto gain = [&](const QString &measure) -> std::optional<double> {
+        const TFigure *f = Find(figures, measure, n);
+        return f ? f->Gain() : std::nullopt;
+    };
+    const auto ratio = [&](const QString &a, const QString &b) -> std::optional<double> {
+        const std::optional<double> x = ours(a), y = ours(b);
+        return x && y && *y > 0 ? std::optional<double>(*x / *y) : std::nullopt;
+    };
+    const std::vector<TTarget> targets{
+        {QStringLiteral("virtual fill, times faster than the textbook way"), gain(kVirtualFill), 25, true, u"×"_s},
+        {QStringLiteral("standard fill, times faster than the textbook way"), gain(kStandardFill), 25, true, u"×"_s},
+        {QStringLiteral("data list, bytes a line"), ours(kDataListBytes), 26, false, QString()},
+        {QStringLiteral("standard list's copy, bytes a line"), ours(kListCopyBytes), 26, false, QString()},
+        {QStringLiteral("longest event-loop wait during a generation"), ours(kGenerationWait), 5, false, u" ms"_s},
+        {QStringLiteral("repaint at the end ÷ at the top, virtual"), ratio(kVirtualEnd, kVirtualTop), 1.5, false,
+         u"×"_s},
+        {QStringLiteral("repaint at the end ÷ at the top, standard"), ratio(kStandardEnd, kStandardTop), 1.5, false,
+         u"×"_s},
+    };
+    QString text = QStringLiteral("Targets at N = %1%2\n")
+                       .arg(Thousands(n), n == 1000000 ? QString() : QStringLiteral(" (they are set for 1,000,000)"));
+    for (const TTarget &t : targets) {
+        const QString limit = (t.AtLeast ? u"≥ "_s : u"≤ "_s) + QString::number(t.Limit) + t.Unit;
+        const QString value = t.Value ? QString::number(*t.Value, 'f', 2) + t.Unit : u"n/a"_s;
+        const QString verdict = !t.Value                                            ? u"not measured"_s
+                                : (t.AtLeast ? *t.Value >= t.Limit : *t.Value <= t.Limit) ? u"met"_s
+                                                                                          : u"MISSED"_s;
+        text += QStringLiteral("  %1 %2 %3  %4\n")
+                    .arg(t.Text.leftJustified(52), value.rightJustified(10), limit.leftJustified(10), verdict);
+    }
+    return text;
+}
+
+std::optional<TOptions> ParseOptions(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Measures both ways of filling the list against the textbook Qt way."));
+    parser.addHelpOption();
+    const QCommandLineOption sizes(u"sizes"_s, u"The values of N, comma-separated."_s, u"list"_s);
+    const QCommandLineOption repeat(u"repeat"_s, u"Runs for each figure (default: 9 to 3, fewer for larger N)."_s,
+                                    u"k"_s);
+    const QCommandLineOption plot(u"plot"_s, u"Writes an SVG plot of fill time against N to this file."_s,
+                                  u"file"_s);
+    parser.addOptions({sizes, repeat, plot});
+    parser.process(arguments);
+
+    TOptions options;
+    if (parser.isSet(sizes)) {
+        options.Sizes.clear();
+        for (const QString &item : parser.value(sizes).split(u',', Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const int n = item.trimmed().toInt(&ok);
+            if (!ok || n < kMinN || n > kMaxN) {
+                std::fprintf(stderr, "listfill_bench: not a size from %d to %d: %s\n", kMinN, kMaxN,
+                             qPrintable(item));
+                return std::nullopt;
+            }
+            options.Sizes.push_back(n);
+        }
+        std::sort(options.Sizes.begin(), options.Sizes.end());
+        if (options.Sizes.empty()) {
+            std::fprintf(stderr, "listfill_bench: no sizes given\n");
+            return std::nullopt;
+        }
+    }
+    if (parser.isSet(repeat)) {
+        bool ok = false;
+        options.Repeat = parser.value(repeat).toInt(&ok);
+        if (!ok || options.Repeat < 1) {
+            std::fprintf(stderr, "listfill_bench: --repeat needs a whole number above 0\n");
+            return std::nullopt;
+        }
+    }
+    options.Plot = parser.value(plot);
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (const QString reason = NoDisplayReason(); !reason.isEmpty()) {
+        std::fprintf(stderr, "listfill_bench: %s (or set QT_QPA_PLATFORM=offscreen)\n", qPrintable(reason));
+        return 1;
+    }
+    TApplication application(argc, argv);
+    application.Initialize();
+    const std::optional<TOptions> options = ParseOptions(QCoreApplication::arguments());
+    if (!options)
+        return 2;
+
+    TBench bench(*options);
+    for (const int n : options->Sizes)
+        bench.MeasureSize(n);
+    bench.MeasureWaits(options->Sizes.back());
+    const std::vector<TFigure> figures = bench.Figures();
+
+    QString runs;
+    for (const int n : options->Sizes)
+        runs += (runs.isEmpty() ? QString() : u", "_s) + QString::number(RunsFor(n, *options));
+    const QString peakMethod = TPeakMemory::UnavailableReason();
+    QString text;
+    text += QStringLiteral("listfill benchmark: Qt %1 on the %2 platform, %3 hardware threads\n")
+                .arg(QString::fromLatin1(qVersion()), QGuiApplication::platformName())
+                .arg(std::thread::hardware_concurrency());
+    text += QStringLiteral("Times are medians of %1 runs for N = %2; event-loop waits are the longest in any run.\n")
+                .arg(runs, [&] {
+                    QStringList ns;
+                    for (const int n : options->Sizes)
+                        ns << Thousands(n);
+                    return ns.join(u", ");
+                }());
+    text += u"Fills run from the click to the end of the first paint of the list's rows, in a fresh window.\n"_s;
+    text += u"The textbook lists know that every row has the same height, as Qt advises for long lists.\n"_s;
+    text += u"Bytes a line: ours, what the store holds; the textbook way's, the C heap's growth.\n"_s;
+    text += peakMethod.isEmpty()
+                ? u"Peak memory: how far VmHWM, reset by writing 5 to /proc/self/clear_refs, rose above VmRSS.\n"_s
+                : QStringLiteral("Peak memory: not measured, %1.\n").arg(peakMethod);
+    text += u"textbook÷ours above 1 means ours costs less.\n"_s;
+#if defined(__SANITIZE_ADDRESS__)
+    text += u"This is a sanitizer build: its times say nothing about the program's speed.\n"_s;
+#endif
+    text += u'\n';
+    text += FormatTable(figures);
+    text += u'\n';
+    text += Targets(figures, options->Sizes.back());
+    std::fputs(text.toUtf8().constData(), stdout);
+
+    if (!options->Plot.isEmpty()) {
+        if (!WritePlot(options->Plot, figures, {kStandardFill, kVirtualFill},
+                       u"Fill time against N, log scales (smaller is better)"_s)) {
+            std::fprintf(stderr, "listfill_bench: cannot write %s\n", qPrintable(options->Plot));
+            return 1;
+        }
+        std::printf("\nPlot written to %s\n", qPrintable(options->Plot));
+    }
+    return 0;
+}
