@@ -6,7 +6,7 @@ LISTFILL_PACKAGES=(
     # run: the window system plugins and the gothic face that stands in for the window's font
     qt6-qpa-plugins fonts-ipafont-gothic
     # test and benchmark
-    libgtest-dev libgmock-dev libbenchmark-dev qt6-base-private-dev
+    libgtest-dev libgmock-dev qt6-base-private-dev
     xvfb xauth python3 python3-xlib
     at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
 )
