@@ -39,7 +39,11 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
+    // No scaling of the window, and the style's measures taken at 96 dots per inch too, whatever the
+    // screen says: otherwise a high-resolution screen widens scroll bars and arrow buttons inside
+    // controls whose sizes are fixed in pixels.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     FApp = std::make_unique<QApplication>(FArgc, FArgv);
     FApp->setQuitOnLastWindowClosed(false); // the main form ends the program, see TForm::closeEvent
     TListBoxAccessible::Install();

@@ -23,7 +23,8 @@ public:
     TApplication(const TApplication &) = delete;
     TApplication &operator=(const TApplication &) = delete;
 
-    /// Starts the toolkit. Forms are laid out in pixels for 96 dots per inch, so screen scaling is turned off.
+    /// Starts the toolkit. Forms are laid out in pixels for 96 dots per inch, so screen scaling is turned off
+    /// and the style measures as at 96 dots per inch.
     void Initialize();
 
     /// Whether the main form, not a hidden application window, carries the task-bar button.

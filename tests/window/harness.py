@@ -3,9 +3,11 @@ window by title, reads its geometry, clicks and types through the XTEST extensio
 WM_DELETE_WINDOW."""
 
 import os
+import struct
 import subprocess
 import sys
 import time
+import zlib
 
 from Xlib import X, XK, display, protocol
 from Xlib.ext import xtest
@@ -87,6 +89,27 @@ class Program:
                                              data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         self.window.send_event(event)
         self.display.sync()
+
+    def save_png(self, path):
+        """Writes what the client area shows to `path` as a PNG image."""
+        geometry = self.window.get_geometry()
+        width, height = geometry.width, geometry.height
+        image = self.window.get_image(0, 0, width, height, X.ZPixmap, 0xFFFFFFFF)
+        check(image.depth == 24, f"the window has depth {image.depth}, not 24")
+        pixels = image.data  # 4 bytes a pixel: blue, green, red, unused
+        rows = b"".join(b"\0" + bytes(value for x in range(width)
+                                      for value in pixels[4 * (y * width + x):4 * (y * width + x) + 3][::-1])
+                        for y in range(height))
+
+        def chunk(kind, data):
+            return (struct.pack(">I", len(data)) + kind + data
+                    + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+        with open(path, "wb") as png:
+            png.write(b"\x89PNG\r\n\x1a\n")
+            png.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+            png.write(chunk(b"IDAT", zlib.compress(rows, 9)))
+            png.write(chunk(b"IEND", b""))
 
     def wait_exit(self, timeout=20):
         try:

@@ -1,0 +1,194 @@
+#include "errors.h"
+#include "eventpump.h"
+#include "generation.h"
+#include "qtprinting.h"
+#include "tstringlist.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The text that line i must have, built without the formatting code under test.
+QString ExpectedLine(int i)
+{
+    return QStringLiteral("    ") + QString::number(i).rightJustified(6, u'0');
+}
+
+// An event pump that counts its calls, notes how many lines the list held at each one, and can run
+// something of its own on a given call, as the window's events would.
+class FakePump final : public IEventPump
+{
+public:
+    explicit FakePump(const TStringList *lines = nullptr)
+        : FLines(lines)
+    {
+    }
+
+    void ProcessMessages() override
+    {
+        ++Calls;
+        if (FLines && FLines->Count() != Calls)
+            ++CallsNotAfterALine;
+        if (OnCall)
+            OnCall(Calls);
+    }
+
+    int Calls = 0;
+    int CallsNotAfterALine = 0;
+    std::function<void(int call)> OnCall;
+
+private:
+    const TStringList *FLines;
+};
+
+const auto kAlways = [] { return true; };
+
+struct SizeCase
+{
+    const char *Name;
+    int N;
+    QString LastLine;
+};
+
+class GenerationSize : public testing::TestWithParam<SizeCase>
+{
+};
+
+TEST_P(GenerationSize, MakesLinesZeroToNAndPumpsAfterEveryLine)
+{
+    const SizeCase &c = GetParam();
+    TStringList lines;
+    FakePump pump(&lines);
+    int reads = 0;
+
+    EXPECT_TRUE(GenerateLines(lines, [&] { ++reads; return c.N; }, pump, kAlways));
+
+    EXPECT_EQ(reads, 1);
+    ASSERT_EQ(lines.Count(), c.N + 1);
+    EXPECT_EQ(lines.Strings(0), QStringLiteral("    000000"));
+    EXPECT_EQ(lines.Strings(c.N), c.LastLine);
+    int wrong = 0;
+    for (int i = 0; i <= c.N; ++i)
+        if (lines.Strings(i) != ExpectedLine(i) && ++wrong <= 3)
+            ADD_FAILURE() << "line " << i << " is '" << lines.Strings(i).toStdString() << "'";
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(pump.Calls, c.N + 1);
+    EXPECT_EQ(pump.CallsNotAfterALine, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, GenerationSize,
+    testing::Values(SizeCase{"Minimum", 10'000, QStringLiteral("    010000")},
+                    SizeCase{"Initial", 50'000, QStringLiteral("    050000")},
+                    SizeCase{"Maximum", 1'000'000, QStringLiteral("    1000000")}),
+    [](const testing::TestParamInfo<SizeCase> &info) { return info.param.Name; });
+
+TEST(Generation, TheLongestLineHasSevenDigits)
+{
+    TStringList lines;
+    FakePump pump;
+    GenerateLines(lines, [] { return 1'000'000; }, pump, kAlways);
+    EXPECT_EQ(lines.Strings(999'999).size(), 10);
+    EXPECT_EQ(lines.Strings(1'000'000).size(), 11);
+}
+
+TEST(Generation, ReadsNOnceEvenWhenTheEntryChangesMeanwhile)
+{
+    TStringList lines;
+    FakePump pump;
+    int entry = 10'000;
+    int reads = 0;
+    pump.OnCall = [&](int) { entry = 20'000; };
+
+    GenerateLines(lines, [&] { ++reads; return entry; }, pump, kAlways);
+
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(lines.Count(), 10'001);
+    EXPECT_EQ(pump.Calls, 10'001);
+}
+
+TEST(Generation, StartsFromAnEmptyListEveryTime)
+{
+    TStringList lines;
+    FakePump pump;
+    int n = 50'000;
+    GenerateLines(lines, [&] { return n; }, pump, kAlways);
+    GenerateLines(lines, [&] { return n; }, pump, kAlways);
+    EXPECT_EQ(lines.Count(), 50'001);
+
+    n = 10'000;
+    GenerateLines(lines, [&] { return n; }, pump, kAlways);
+    ASSERT_EQ(lines.Count(), 10'001);
+    EXPECT_EQ(lines.Strings(10'000), QStringLiteral("    010000"));
+}
+
+TEST(Generation, NegativeNAppendsNothingAndDoesNotPump)
+{
+    TStringList lines;
+    lines.Add(u"left over");
+    FakePump pump;
+
+    EXPECT_TRUE(GenerateLines(lines, [] { return -1; }, pump, kAlways));
+
+    EXPECT_EQ(lines.Count(), 0);
+    EXPECT_EQ(pump.Calls, 0);
+}
+
+TEST(Generation, ZeroMakesTheOneLine)
+{
+    TStringList lines;
+    FakePump pump;
+    GenerateLines(lines, [] { return 0; }, pump, kAlways);
+    ASSERT_EQ(lines.Count(), 1);
+    EXPECT_EQ(lines.Strings(0), QStringLiteral("    000000"));
+    EXPECT_EQ(pump.Calls, 1);
+}
+
+// The window's events may release the data list during a pump. Once mayGoOn says no, the generation
+// must not touch the list again: under AddressSanitizer any access to the freed list fails the test.
+TEST(Generation, StopsAtOnceWhenTheListIsReleasedDuringAPump)
+{
+    auto lines = std::make_unique<TStringList>();
+    FakePump pump;
+    pump.OnCall = [&](int call) {
+        if (call == 100)
+            lines.reset();
+    };
+
+    const bool finished = GenerateLines(*lines, [] { return 10'000; }, pump, [&] { return lines != nullptr; });
+
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(pump.Calls, 100);
+}
+
+TEST(Generation, StopsAtOnceWhenToldSoAndKeepsTheLinesMade)
+{
+    TStringList lines;
+    FakePump pump;
+    int asked = 0;
+
+    const bool finished = GenerateLines(lines, [] { return 10'000; }, pump, [&] { return ++asked < 5; });
+
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(asked, 5);
+    EXPECT_EQ(pump.Calls, 5);
+    EXPECT_EQ(lines.Count(), 5);
+}
+
+TEST(Generation, RunningOutOfMemoryKeepsTheLinesStoredSoFar)
+{
+    TStringList lines;
+    lines.Lines().SetLineLimit(1'234);
+    FakePump pump;
+
+    EXPECT_THROW(GenerateLines(lines, [] { return 10'000; }, pump, kAlways), EOutOfMemory);
+
+    ASSERT_EQ(lines.Count(), 1'234);
+    EXPECT_EQ(lines.Strings(1'233), QStringLiteral("    001233"));
+    EXPECT_EQ(pump.Calls, 1'234);
+}
+
+} // namespace

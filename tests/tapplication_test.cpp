@@ -1,0 +1,141 @@
+#include "errors.h"
+#include "qtprinting.h"
+#include "tapplication.h"
+#include "tbutton.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <iostream>
+#include <new>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Collects the messages of the default error handler instead of showing message boxes.
+class ErrorHandlerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Application->OnException = [this](const QString &message) { FMessages << message; };
+    }
+    void TearDown() override { Application->OnException = nullptr; }
+
+    QStringList FMessages;
+};
+
+// Runs the event loop until `done` is set, for at most a few seconds.
+void RunEventsUntil(const bool &done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 5'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+}
+
+TEST_F(ErrorHandlerTest, AnErrorEscapingAClickIsReportedAndTheEventLoopGoesOn)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> raise;
+        QString message;
+    } cases[] = {
+        {"platform error", [] { throw EListError(u"リストのインデックスが範囲を超えています (7)"_s); },
+         u"リストのインデックスが範囲を超えています (7)"_s},
+        {"platform out of memory", [] { throw EOutOfMemory(); }, u"メモリが不足しています"_s},
+        {"std::bad_alloc", [] { throw std::bad_alloc(); }, u"メモリが不足しています"_s},
+        {"other standard error", [] { throw std::runtime_error("disk on fire"); }, u"disk on fire"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FMessages.clear();
+        TButton button;
+        QObject::connect(&button, &TButton::OnClick, [&c](QObject *) { c.raise(); });
+        bool later = false;
+        // The click runs inside the event loop; an error escaping into the loop would end the program.
+        QTimer::singleShot(0, &button, [&button] { button.click(); });
+        QTimer::singleShot(0, &button, [&later] { later = true; });
+        RunEventsUntil(later);
+
+        EXPECT_TRUE(later);
+        EXPECT_EQ(FMessages, QStringList{c.message});
+    }
+}
+
+TEST_F(ErrorHandlerTest, DispatchReportsAnythingThrown)
+{
+    Dispatch([] { throw 42; });
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_FALSE(FMessages[0].isEmpty());
+}
+
+TEST_F(ErrorHandlerTest, HandleExceptionLaterReportsAfterTheCurrentEvent)
+{
+    bool reportedDuringTheEvent = true;
+    bool done = false;
+    QTimer::singleShot(0, [&] {
+        Application->HandleExceptionLater(std::make_exception_ptr(EListError(u"painted row"_s)));
+        reportedDuringTheEvent = !FMessages.isEmpty();
+    });
+    QTimer::singleShot(0, [&] { done = true; });
+    RunEventsUntil(done);
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(reportedDuringTheEvent);
+    EXPECT_EQ(FMessages, QStringList{u"painted row"_s});
+}
+
+// Counts the turns of the event loop: it posts itself an event, and each turn delivers the one posted
+// in the turn before.
+class TurnCounter : public QObject
+{
+public:
+    TurnCounter() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+    ~TurnCounter() override { QCoreApplication::removePostedEvents(this); }
+
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        ++Turns;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+        return true;
+    }
+
+    int Turns = 0;
+};
+
+TEST(EventPump, APostedEventRunsWhileLongWorkPumps)
+{
+    QCoreApplication::processEvents(); // nothing left over from earlier tests
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20)
+        Application->ProcessMessages();
+    EXPECT_TRUE(ran);
+}
+
+TEST(EventPump, AMillionCallsTurnTheEventLoopFarFewerTimes)
+{
+    TurnCounter counter;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 1'000'000; ++i)
+        Application->ProcessMessages();
+    const qint64 elapsed = timer.elapsed();
+    std::cout << "a million pumps: " << counter.Turns << " event loop turns in " << elapsed << " ms\n";
+    EXPECT_LT(counter.Turns, 10'000);
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+#include "qtprinting.h"
+#include "tapplication.h"
+#include "tspinedit.h"
+#include "widgettest.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QStyleOptionSpinBox>
+#include <QTest>
+
+#include <climits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The entry as the window sets it up, with a button beside it to take the focus away.
+class SpinEditTest : public testing::Test
+{
+protected:
+    // Opens the protected style option, to find where the arrow buttons are.
+    class Entry : public TSpinEdit
+    {
+    public:
+        using TSpinEdit::TSpinEdit;
+        QRect ArrowRect(QStyle::SubControl arrow)
+        {
+            QStyleOptionSpinBox option;
+            initStyleOption(&option);
+            return style()->subControlRect(QStyle::CC_SpinBox, &option, arrow, this);
+        }
+    };
+
+    void SetUp() override
+    {
+        FEntry = new Entry(&FWindow);
+        FEntry->setGeometry(10, 10, 100, 21);
+        FEntry->SetMinValue(10'000);
+        FEntry->SetMaxValue(1'000'000);
+        FEntry->SetIncrement(1'000);
+        FEntry->SetValue(50'000);
+        FOther = new QPushButton(QStringLiteral("other"), &FWindow);
+        FOther->setGeometry(10, 40, 100, 25);
+        ASSERT_TRUE(ShowActive(FWindow));
+        FEntry->setFocus();
+        ASSERT_TRUE(FEntry->hasFocus());
+        Application->OnBeep = [this] { ++FBeeps; };
+    }
+
+    void TearDown() override { Application->OnBeep = nullptr; }
+
+    // Replaces the text the way a user does: select all, delete, type.
+    void Type(const QString &keys)
+    {
+        QTest::keyClick(FEntry, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(FEntry, Qt::Key_Backspace);
+        ASSERT_EQ(FEntry->text(), QString());
+        QTest::keyClicks(FEntry, keys);
+    }
+
+    void Leave()
+    {
+        FOther->setFocus();
+        ASSERT_FALSE(FEntry->hasFocus());
+    }
+
+    QWidget FWindow;
+    Entry *FEntry = nullptr;
+    QPushButton *FOther = nullptr;
+    int FBeeps = 0;
+};
+
+TEST_F(SpinEditTest, TypedTextReadsAndShowsWithinTheLimits)
+{
+    const struct
+    {
+        const char *name;
+        QString keys;
+        QString textWhileTyping; // what the entry shows before the focus leaves
+        int value; // Value, before and after leaving
+        int beeps;
+    } cases[] = {
+        {"below the minimum", u"5"_s, u"5"_s, 10'000, 0},
+        {"within the limits", u"123000"_s, u"123000"_s, 123'000, 0},
+        {"not a step", u"12345"_s, u"12345"_s, 12'345, 0},
+        {"above the maximum", u"1200000"_s, u"1200000"_s, 1'000'000, 0},
+        {"too big for 32 bits", u"9999999999"_s, u"9999999999"_s, 1'000'000, 0},
+        {"far too big", u"99999999999999999999999"_s, u"99999999999999999999999"_s, 1'000'000, 0},
+        {"negative", u"-5"_s, u"-5"_s, 10'000, 0},
+        {"negative and too big", u"-9999999999"_s, u"-9999999999"_s, 10'000, 0},
+        {"plus sign", u"+20000"_s, u"+20000"_s, 20'000, 0},
+        {"letters refused key by key", u"abc"_s, u""_s, 10'000, 3},
+        {"letter among digits", u"50x0000"_s, u"500000"_s, 500'000, 1},
+        {"nothing", u""_s, u""_s, 10'000, 0},
+        {"sign alone", u"+"_s, u"+"_s, 10'000, 0},
+        {"decimal", u"1.5"_s, u"1.5"_s, 10'000, 0},
+        {"sign after digits", u"20000-"_s, u"20000-"_s, 10'000, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FEntry->setFocus();
+        FBeeps = 0;
+        Type(c.keys);
+        EXPECT_EQ(FEntry->text(), c.textWhileTyping);
+        EXPECT_EQ(FEntry->Value(), c.value);
+        EXPECT_EQ(FBeeps, c.beeps);
+
+        Leave();
+        EXPECT_EQ(FEntry->text(), QString::number(c.value));
+        EXPECT_EQ(FEntry->Value(), c.value);
+    }
+}
+
+TEST_F(SpinEditTest, EnterBeepsAndChangesNothing)
+{
+    Type(u"20000"_s);
+    QTest::keyClick(FEntry, Qt::Key_Return);
+    QTest::keyClick(FEntry, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(FBeeps, 2);
+    EXPECT_EQ(FEntry->text(), u"20000"_s);
+    EXPECT_TRUE(FEntry->hasFocus());
+}
+
+TEST_F(SpinEditTest, KeysAndArrowButtonsStepWithinTheLimits)
+{
+    const auto up = [this] { QTest::keyClick(FEntry, Qt::Key_Up); };
+    const auto down = [this] { QTest::keyClick(FEntry, Qt::Key_Down); };
+    const auto upArrow = [this] {
+        QTest::mouseClick(FEntry, Qt::LeftButton, {}, FEntry->ArrowRect(QStyle::SC_SpinBoxUp).center());
+    };
+    const auto downArrow = [this] {
+        QTest::mouseClick(FEntry, Qt::LeftButton, {}, FEntry->ArrowRect(QStyle::SC_SpinBoxDown).center());
+    };
+    const struct
+    {
+        const char *name;
+        int from;
+        std::function<void()> step;
+        int to;
+    } cases[] = {
+        {"Up key", 50'000, up, 51'000},
+        {"Down key", 50'000, down, 49'000},
+        {"up arrow", 50'000, upArrow, 51'000},
+        {"down arrow", 50'000, downArrow, 49'000},
+        {"Up key to the maximum, not beyond", 999'500, up, 1'000'000},
+        {"up arrow to the maximum, not beyond", 999'500, upArrow, 1'000'000},
+        {"Up key at the maximum", 1'000'000, up, 1'000'000},
+        {"up arrow at the maximum", 1'000'000, upArrow, 1'000'000},
+        {"Down key to the minimum, not beyond", 10'500, down, 10'000},
+        {"down arrow to the minimum, not beyond", 10'500, downArrow, 10'000},
+        {"Down key at the minimum", 10'000, down, 10'000},
+        {"down arrow at the minimum", 10'000, downArrow, 10'000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FEntry->SetValue(c.from);
+        c.step();
+        EXPECT_EQ(FEntry->Value(), c.to);
+        EXPECT_EQ(FEntry->text(), QString::number(c.to));
+    }
+    EXPECT_EQ(FBeeps, 0);
+}
+
+TEST_F(SpinEditTest, StepsFromTypedTextAsItReads)
+{
+    Type(u"5"_s);
+    QTest::keyClick(FEntry, Qt::Key_Up);
+    EXPECT_EQ(FEntry->text(), u"11000"_s);
+    Type(u"9999999999"_s);
+    QTest::keyClick(FEntry, Qt::Key_Down);
+    EXPECT_EQ(FEntry->text(), u"999000"_s);
+    FEntry->stepBy(3);
+    EXPECT_EQ(FEntry->text(), u"1000000"_s);
+    FEntry->stepBy(-INT_MAX);
+    EXPECT_EQ(FEntry->text(), u"10000"_s);
+}
+
+TEST_F(SpinEditTest, SetValueClamps)
+{
+    const struct
+    {
+        int set, shown;
+    } cases[] = {{5, 10'000}, {INT_MIN, 10'000}, {10'000, 10'000}, {777'777, 777'777},
+                 {1'000'000, 1'000'000}, {1'000'001, 1'000'000}, {INT_MAX, 1'000'000}};
+    for (const auto &c : cases) {
+        FEntry->SetValue(c.set);
+        EXPECT_EQ(FEntry->text(), QString::number(c.shown)) << c.set;
+        EXPECT_EQ(FEntry->Value(), c.shown) << c.set;
+    }
+}
+
+} // namespace
