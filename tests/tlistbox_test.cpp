@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "format.h"
+#include "paintwatcher.h"
 #include "tapplication.h"
 #include "tlistbox.h"
 #include "tstringlist.h"
@@ -31,22 +32,6 @@ void AddLines(TStringList &lines, int count)
     for (int i = 0; i < count; ++i)
         lines.Add(Format(u"    %.6d", i));
 }
-
-/// Counts the paint events that a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 /// A list the size of the window's, shown, in the window's font. In the virtual style it answers the
 /// data requests with the numbered lines and records which rows were asked for.
@@ -223,7 +208,8 @@ TEST_F(ListBoxTest, ARefusedRowStopsTheCopyAndKeepsTheRowsBeforeIt)
 
 TEST_F(ListBoxTest, StoppedRedrawingPaintsNothingUntilTheLastEndUpdateThenOnce)
 {
-    PaintCounter counter(list.viewport());
+    int paints = 0;
+    PaintWatcher watcher(list.viewport(), [&paints] { ++paints; });
     TStringList lines;
     AddLines(lines, 100);
 
@@ -236,14 +222,14 @@ TEST_F(ListBoxTest, StoppedRedrawingPaintsNothingUntilTheLastEndUpdateThenOnce)
     QApplication::processEvents();
     items.EndUpdate();
     QApplication::processEvents();
-    EXPECT_EQ(counter.paints, 0) << "painted while redrawing was stopped";
+    EXPECT_EQ(paints, 0) << "painted while redrawing was stopped";
     EXPECT_FALSE(list.updatesEnabled());
 
     items.EndUpdate();
     EXPECT_TRUE(list.updatesEnabled());
-    EXPECT_EQ(counter.paints, 1) << "the last EndUpdate repaints at once";
+    EXPECT_EQ(paints, 1) << "the last EndUpdate repaints at once";
     QApplication::processEvents();
-    EXPECT_EQ(counter.paints, 1) << "and only once";
+    EXPECT_EQ(paints, 1) << "and only once";
 
     items.EndUpdate(); // one too many changes nothing
     EXPECT_TRUE(list.updatesEnabled());

@@ -1,6 +1,6 @@
 // Filling the window's list through its two buttons, as a user does.
 
-#include "errors.h"
+#include "paintwatcher.h"
 #include "tapplication.h"
 #include "unit1.h"
 
@@ -146,32 +146,10 @@ INSTANTIATE_TEST_SUITE_P(Presses, WindowSecondPressTest,
                                          SecondPressCase{Press::Virtual, Press::Standard}),
                          [](const auto &info) { return Name(info.param.first) + std::string("Then") + Name(info.param.second); });
 
-/// Records the list's row count at each paint of its viewport.
-class PaintRecorder : public QObject
-{
-public:
-    explicit PaintRecorder(TListBox &list)
-        : FList(list)
-    {
-        list.viewport()->installEventFilter(this);
-    }
-    std::vector<int> rowsAtPaint;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            rowsAtPaint.push_back(FList.Items().Count());
-        return false;
-    }
-
-private:
-    TListBox &FList;
-};
-
 TEST_F(WindowFillTest, ARowTheListCannotTakeIsReportedAndTheProgramGoesOn)
 {
-    PaintRecorder recorder(list);
+    std::vector<int> rowsAtPaint;
+    PaintWatcher watcher(list.viewport(), [&] { rowsAtPaint.push_back(items.Count()); });
     list.SetRowLimit(1234);
     Fill(Press::Standard, 10000);
 
@@ -180,8 +158,8 @@ TEST_F(WindowFillTest, ARowTheListCannotTakeIsReportedAndTheProgramGoesOn)
     EXPECT_EQ(items.Strings(1233).toStdString(), "    001233");
     EXPECT_EQ(form.TextDataList()->Count(), 10001);
     EXPECT_TRUE(list.updatesEnabled());
-    ASSERT_FALSE(recorder.rowsAtPaint.empty());
-    EXPECT_EQ(recorder.rowsAtPaint.back(), 1234) << "no repaint once redrawing resumed";
+    ASSERT_FALSE(rowsAtPaint.empty());
+    EXPECT_EQ(rowsAtPaint.back(), 1234) << "no repaint once redrawing resumed";
 
     list.SetRowLimit(INT_MAX);
     Fill(Press::Standard, 10000);
