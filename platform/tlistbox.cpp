@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 
@@ -182,16 +181,18 @@ void TListBox::paintEvent(QPaintEvent *event)
     for (int index = first; index <= last; ++index) {
         const QRect rect = ItemRect(index);
         const bool selected = index == FItemIndex;
+        const QColor textColour = selected ? colours.highlightedText().color() : colours.text().color();
         painter.fillRect(rect, selected ? colours.highlight() : colours.base());
-        painter.setPen(selected ? colours.highlightedText().color() : colours.text().color());
+        painter.setPen(textColour);
         painter.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          RowText(index));
         if (index == focused && hasFocus()) {
-            QStyleOptionFocusRect option;
-            option.initFrom(this);
-            option.rect = rect;
-            option.backgroundColor = selected ? colours.highlight().color() : colours.base().color();
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+            // A dotted frame, one pixel on and one off, drawn here rather than by the widget style,
+            // which may leave it out until the keyboard is used.
+            QPen dotted(textColour, 0);
+            dotted.setDashPattern({1.0, 1.0});
+            painter.setPen(dotted);
+            painter.drawRect(rect.adjusted(0, 0, -1, -1));
         }
     }
 }
@@ -227,25 +228,37 @@ void TListBox::keyPressEvent(QKeyEvent *event)
 
 void TListBox::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        const int row = RowAt(event->position().toPoint().y());
-        if (row >= 0)
-            SetItemIndex(row);
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
     }
-    QAbstractScrollArea::mousePressEvent(event);
+    const int row = RowAt(event->position().toPoint().y());
+    if (row >= 0)
+        SetItemIndex(row);
+    event->accept(); // the list's own click, not one for the widgets around it
+}
+
+void TListBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        QAbstractScrollArea::mouseReleaseEvent(event);
 }
 
 void TListBox::mouseMoveEvent(QMouseEvent *event)
 {
-    if (event->buttons() & Qt::LeftButton) {
-        const int y = std::clamp(event->position().toPoint().y(), 0, viewport()->height() - 1);
-        const int row = RowAt(y);
-        if (row >= 0) {
-            SetItemIndex(row);
-            MakeVisible(row);
-        }
+    if (!(event->buttons() & Qt::LeftButton)) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
     }
-    QAbstractScrollArea::mouseMoveEvent(event);
+    const int y = std::clamp(event->position().toPoint().y(), 0, viewport()->height() - 1);
+    const int row = RowAt(y);
+    if (row >= 0) {
+        SetItemIndex(row);
+        MakeVisible(row);
+    }
+    event->accept();
 }
 
 void TListBox::focusInEvent(QFocusEvent *event)

@@ -1,0 +1,480 @@
+// The list control on its own: both styles, the row operations, painting, keys, wheel and mouse.
+
+#include "errors.h"
+#include "format.h"
+#include "paintwatcher.h"
+#include "tapplication.h"
+#include "tlistbox.h"
+#include "tstringlist.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Line(int i)
+{
+    return Format(u"    %.6d", i).toStdString();
+}
+
+void AddLines(TStringList &lines, int count)
+{
+    for (int i = 0; i < count; ++i)
+        lines.Add(Format(u"    %.6d", i));
+}
+
+/// A list the size of the window's, shown, in the window's font. In the virtual style it answers the
+/// data requests with the numbered lines and records which rows were asked for.
+class ListBoxTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        list.setObjectName(QStringLiteral("ListBox1"));
+        QFont font(QStringLiteral("IPAPGothic"));
+        font.setPixelSize(12);
+        list.setFont(font);
+        list.resize(190, 158);
+        QObject::connect(&list, &TListBox::OnData, [this](QWidget *control, int index, QString &data) {
+            EXPECT_EQ(control, &list);
+            asked.push_back(index);
+            data = Format(u"    %.6d", index);
+        });
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        QApplication::processEvents();
+    }
+
+    void MakeVirtual(int count)
+    {
+        list.SetStyle(lbVirtual);
+        list.SetCount(count);
+        QApplication::processEvents();
+        asked.clear();
+    }
+
+    /// Rows that have some part in view, and rows wholly in view.
+    int RowsTouchingView() const { return (list.viewport()->height() + 11) / 12; }
+    int WholeRowsInView() const { return list.viewport()->height() / 12; }
+    bool WhollyInView(int row) const { return list.viewport()->rect().contains(list.ItemRect(row)); }
+
+    TListBox list;
+    IListItems &items = list.Items();
+    std::vector<int> asked;
+};
+
+TEST_F(ListBoxTest, StandardStyleKeepsCopiesInOrderAndAssignReplacesThem)
+{
+    TStringList lines;
+    AddLines(lines, 1000);
+    items.Assign(lines);
+    items.Assign(lines);
+    ASSERT_EQ(items.Count(), 1000);
+    EXPECT_EQ(items.Strings(0).toStdString(), Line(0));
+    EXPECT_EQ(items.Strings(537).toStdString(), Line(537));
+    EXPECT_EQ(items.Strings(999).toStdString(), Line(999));
+    EXPECT_TRUE(asked.empty()) << "the standard style asks for nothing";
+
+    lines.Clear(); // the rows are the list's own copy
+    EXPECT_EQ(items.Strings(999).toStdString(), Line(999));
+
+    items.Clear();
+    EXPECT_EQ(items.Count(), 0);
+    EXPECT_EQ(list.RowBytes(), 0);
+}
+
+TEST_F(ListBoxTest, StandardRowsTakeAtMost26BytesEach)
+{
+    TStringList lines;
+    AddLines(lines, 1000001);
+    items.Assign(lines);
+    ASSERT_EQ(items.Count(), 1000001);
+    EXPECT_LE(list.RowBytes(), 26 * qsizetype(items.Count()));
+}
+
+TEST_F(ListBoxTest, VirtualStyleKeepsOnlyACountAndAsksForEveryText)
+{
+    MakeVirtual(1000000);
+    EXPECT_EQ(items.Count(), 1000000);
+    EXPECT_EQ(list.RowBytes(), 0);
+    EXPECT_EQ(items.Strings(999999).toStdString(), Line(999999));
+    EXPECT_EQ(asked, std::vector<int>{999999});
+}
+
+TEST_F(ListBoxTest, ChangingTheStyleDropsTheRowsAndKeepingItKeepsThem)
+{
+    TStringList lines;
+    AddLines(lines, 5);
+    items.Assign(lines);
+    list.SetStyle(lbStandard);
+    EXPECT_EQ(items.Count(), 5);
+
+    list.SetStyle(lbVirtual);
+    EXPECT_EQ(items.Count(), 0);
+    EXPECT_EQ(list.RowBytes(), 0);
+    list.SetCount(7);
+    list.SetStyle(lbVirtual);
+    EXPECT_EQ(items.Count(), 7);
+
+    list.SetStyle(lbStandard);
+    EXPECT_EQ(items.Count(), 0);
+}
+
+TEST_F(ListBoxTest, ReadingOutsideTheRowsIsAListIndexError)
+{
+    TStringList lines;
+    AddLines(lines, 3);
+    items.Assign(lines);
+    for (TListBoxStyle style : {lbStandard, lbVirtual}) {
+        SCOPED_TRACE(style == lbStandard ? "standard" : "virtual");
+        if (style == lbVirtual)
+            MakeVirtual(3);
+        for (int index : {-1, 3}) {
+            try {
+                items.Strings(index);
+                ADD_FAILURE() << "row " << index << " was read";
+            } catch (const EListError &e) {
+                EXPECT_EQ(e.Message(), ErrorText::ListIndexOutOfBounds(index));
+            }
+        }
+        EXPECT_TRUE(asked.empty()) << "no data request for a row that does not exist";
+    }
+    EXPECT_EQ(ErrorText::ListIndexOutOfBounds(3).toStdString(), "リストのインデックスが範囲を超えています (3)");
+}
+
+TEST_F(ListBoxTest, CountIsRefusedWithTheListsNameUnlessVirtualAndNotNegative)
+{
+    struct Case {
+        const char *what;
+        TListBoxStyle style;
+        const char *name;
+        int count;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"standard list", lbStandard, "ListBox1", 10,
+         "リストボックス (ListBox1) の Count を設定するには Virtual スタイルでなければなりません"},
+        {"standard list of another name", lbStandard, "Other", 0,
+         "リストボックス (Other) の Count を設定するには Virtual スタイルでなければなりません"},
+        {"negative count", lbVirtual, "ListBox1", -1, "ListBox1.Count の値を設定しようとしてエラーが起きました"},
+        {"most negative count", lbVirtual, "Other", INT_MIN, "Other.Count の値を設定しようとしてエラーが起きました"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        list.SetStyle(c.style);
+        list.setObjectName(QString::fromUtf8(c.name));
+        TStringList lines;
+        AddLines(lines, 4);
+        if (c.style == lbStandard)
+            items.Assign(lines);
+        else
+            list.SetCount(4);
+        try {
+            list.SetCount(c.count);
+            ADD_FAILURE() << "the count was set";
+        } catch (const EListError &e) {
+            EXPECT_EQ(e.Message().toStdString(), c.message);
+        }
+        EXPECT_EQ(items.Count(), 4) << "the list keeps the rows it had";
+        EXPECT_EQ(list.Style(), c.style);
+    }
+}
+
+TEST_F(ListBoxTest, ARefusedRowStopsTheCopyAndKeepsTheRowsBeforeIt)
+{
+    TStringList lines;
+    AddLines(lines, 10);
+    list.SetRowLimit(3);
+    try {
+        items.Assign(lines);
+        ADD_FAILURE() << "every row was taken";
+    } catch (const EListError &e) {
+        EXPECT_EQ(e.Message().toStdString(), "行を挿入できません");
+    }
+    ASSERT_EQ(items.Count(), 3);
+    EXPECT_EQ(items.Strings(2).toStdString(), Line(2));
+    EXPECT_EQ(lines.Count(), 10);
+}
+
+TEST_F(ListBoxTest, StoppedRedrawingPaintsNothingUntilTheLastEndUpdateThenOnce)
+{
+    int paints = 0;
+    PaintWatcher watcher(list.viewport(), [&paints] { ++paints; });
+    TStringList lines;
+    AddLines(lines, 100);
+
+    items.BeginUpdate();
+    items.BeginUpdate();
+    items.Assign(lines);
+    list.SetItemIndex(5);
+    items.Clear();
+    items.Assign(lines);
+    QApplication::processEvents();
+    items.EndUpdate();
+    QApplication::processEvents();
+    EXPECT_EQ(paints, 0) << "painted while redrawing was stopped";
+    EXPECT_FALSE(list.updatesEnabled());
+
+    items.EndUpdate();
+    EXPECT_TRUE(list.updatesEnabled());
+    EXPECT_EQ(paints, 1) << "the last EndUpdate repaints at once";
+    QApplication::processEvents();
+    EXPECT_EQ(paints, 1) << "and only once";
+
+    items.EndUpdate(); // one too many changes nothing
+    EXPECT_TRUE(list.updatesEnabled());
+}
+
+// Painting: text placement, the selection's colours and the focus rectangle, read from the pixels.
+class ListBoxPaintTest : public ListBoxTest
+{
+protected:
+    QImage Grab() { return list.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    /// The box around the pixels of `rect` that differ from `background`.
+    static QRect Ink(const QImage &image, const QRect &rect, QColor background)
+    {
+        QRect ink;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                if (image.pixelColor(x, y) != background)
+                    ink |= QRect(x, y, 1, 1);
+        return ink;
+    }
+
+    /// Shows rows of `texts`, without the focus, whose rectangle is looked at on its own.
+    void ShowRows(const QStringList &texts)
+    {
+        TStringList lines;
+        for (const QString &text : texts)
+            lines.Add(text);
+        items.Assign(lines);
+        list.clearFocus();
+        QApplication::processEvents();
+    }
+
+    QColor Base() const { return list.palette().color(QPalette::Base); }
+    QColor Highlight() const { return list.palette().color(QPalette::Highlight); }
+};
+
+TEST_F(ListBoxPaintTest, TextStartsTwoPixelsInAndIsCentredInItsRow)
+{
+    const QString text = QStringLiteral("H0");
+    QImage reference(40, 40, QImage::Format_RGB32); // the text drawn at x = 0, to learn its left bearing
+    reference.fill(Base());
+    {
+        QPainter painter(&reference);
+        painter.setFont(list.font());
+        painter.setPen(list.palette().color(QPalette::Text));
+        painter.drawText(QPoint(0, 30), text);
+    }
+    const int bearing = Ink(reference, reference.rect(), Base()).left();
+
+    for (int rowHeight : {12, 30}) {
+        SCOPED_TRACE(rowHeight);
+        list.SetItemHeight(rowHeight);
+        ShowRows({text, text, text});
+        const QImage image = Grab();
+        for (int row : {0, 2}) {
+            const QRect rect = list.ItemRect(row);
+            ASSERT_EQ(rect.top(), row * rowHeight);
+            ASSERT_EQ(rect.height(), rowHeight);
+            const QRect ink = Ink(image, rect, Base());
+            ASSERT_FALSE(ink.isEmpty());
+            EXPECT_EQ(ink.left(), rect.left() + 2 + bearing);
+            const int above = ink.top() - rect.top();
+            const int below = rect.bottom() - ink.bottom();
+            EXPECT_LE(std::abs(above - below), 2) << "ink rows " << ink.top() << " to " << ink.bottom();
+        }
+    }
+}
+
+TEST_F(ListBoxPaintTest, TheSelectedRowIsDrawnInTheHighlightColours)
+{
+    ShowRows({QStringLiteral("H"), QStringLiteral("H"), QStringLiteral("H")});
+    list.SetItemIndex(1);
+    QApplication::processEvents();
+    const QImage image = Grab();
+    const QRect selected = list.ItemRect(1);
+    const int right = selected.right() - 2;
+    EXPECT_EQ(image.pixelColor(right, selected.center().y()), Highlight());
+    EXPECT_EQ(image.pixelColor(right, list.ItemRect(0).center().y()), Base());
+    EXPECT_EQ(image.pixelColor(right, list.ItemRect(2).center().y()), Base());
+
+    // The text is smoothed into the background, so its strongest pixel tells its colour.
+    const auto distance = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    QColor strongest = Highlight();
+    for (int y = selected.top(); y <= selected.bottom(); ++y)
+        for (int x = 0; x < 20; ++x)
+            if (distance(image.pixelColor(x, y), Highlight()) > distance(strongest, Highlight()))
+                strongest = image.pixelColor(x, y);
+    const QColor highlightedText = list.palette().color(QPalette::HighlightedText);
+    EXPECT_LT(distance(strongest, highlightedText), distance(strongest, list.palette().color(QPalette::Text)))
+        << "the selected row's text is not in the highlighted-text colour but " << strongest.name().toStdString();
+}
+
+TEST_F(ListBoxPaintTest, TheFocusedRowGetsAFocusRectangle)
+{
+    ShowRows({QStringLiteral("H"), QStringLiteral("H"), QStringLiteral("H"), QStringLiteral("H")});
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+
+    // With nothing selected the focus is on the first row; otherwise it is on the selected row.
+    for (int selected : {-1, 2}) {
+        SCOPED_TRACE(selected);
+        list.SetItemIndex(selected);
+        list.clearFocus();
+        QApplication::processEvents();
+        const QImage without = Grab();
+        list.setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(list.hasFocus());
+        const QImage with = Grab();
+
+        const QRect row = list.ItemRect(std::max(selected, 0));
+        int onEdge = 0;
+        int elsewhere = 0;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x) {
+                if (with.pixel(x, y) == without.pixel(x, y))
+                    continue;
+                const bool edge = row.contains(x, y)
+                                  && (x == row.left() || x == row.right() || y == row.top() || y == row.bottom());
+                ++(edge ? onEdge : elsewhere);
+            }
+        EXPECT_EQ(elsewhere, 0) << "the focus changes only the edge of the focused row";
+        EXPECT_GE(onEdge, row.width() / 2) << "no rectangle drawn around the focused row";
+    }
+}
+
+TEST_F(ListBoxTest, KeysMoveTheSelectionAndKeepItInView)
+{
+    MakeVirtual(1000);
+    const int page = WholeRowsInView() - 1;
+    struct Step {
+        Qt::Key key;
+        int selected;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, 0},          {Qt::Key_Up, 0},           {Qt::Key_Down, 1},
+        {Qt::Key_PageDown, 1 + page}, {Qt::Key_End, 999},      {Qt::Key_Down, 999},
+        {Qt::Key_PageDown, 999},    {Qt::Key_PageUp, 999 - page}, {Qt::Key_Up, 998 - page},
+        {Qt::Key_Home, 0},          {Qt::Key_PageUp, 0},
+    };
+    for (const Step &step : steps) {
+        QTest::keyClick(&list, step.key);
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+        EXPECT_EQ(list.ItemIndex(), step.selected);
+        EXPECT_TRUE(WhollyInView(step.selected)) << "top row " << list.TopIndex();
+    }
+}
+
+TEST_F(ListBoxTest, TheScrollBarAndTheWheelReachTheLastRow)
+{
+    MakeVirtual(1000);
+    QWheelEvent notch(QPointF(10, 10), list.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list.viewport(), &notch);
+    EXPECT_EQ(list.TopIndex(), QApplication::wheelScrollLines());
+    for (int i = 0; i < 1000 && !WhollyInView(999); ++i)
+        QApplication::sendEvent(list.viewport(), &notch);
+    EXPECT_TRUE(WhollyInView(999));
+    EXPECT_EQ(list.TopIndex(), list.verticalScrollBar()->maximum());
+
+    MakeVirtual(1000001);
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+    EXPECT_TRUE(WhollyInView(1000000));
+    list.viewport()->repaint();
+    EXPECT_EQ(asked.back(), 1000000) << "the last row is painted";
+}
+
+TEST_F(ListBoxTest, AClickSelectsTheRowUnderThePointer)
+{
+    MakeVirtual(1000);
+    list.SetTopIndex(100);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(30, list.ItemRect(103).center().y()));
+    EXPECT_EQ(list.ItemIndex(), 103);
+
+    MakeVirtual(2);
+    list.SetItemIndex(1);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(30, list.ItemRect(5).center().y()));
+    EXPECT_EQ(list.ItemIndex(), 1) << "a click below the last row selects nothing else";
+}
+
+// Painting asks for the rows in view only: as many at a million rows as at ten thousand.
+struct VisibleRowsCase {
+    const char *name;
+    int count;
+    bool atEnd;
+};
+
+class ListBoxVisibleRowsTest : public ListBoxTest, public testing::WithParamInterface<VisibleRowsCase>
+{
+};
+
+TEST_P(ListBoxVisibleRowsTest, APaintAsksForTheRowsInViewOnly)
+{
+    MakeVirtual(GetParam().count);
+    if (GetParam().atEnd)
+        list.SetTopIndex(list.verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    asked.clear();
+
+    list.viewport()->repaint();
+    const int top = list.TopIndex();
+    const std::set<int> distinct(asked.begin(), asked.end());
+    EXPECT_EQ(distinct.size(), asked.size()) << "a row was asked for twice";
+    EXPECT_LE(int(asked.size()), RowsTouchingView());
+    for (int row = top; row < top + WholeRowsInView(); ++row)
+        EXPECT_TRUE(distinct.count(row)) << "row " << row << " is in view but was not asked for";
+    ASSERT_FALSE(asked.empty());
+    EXPECT_GE(*distinct.begin(), top);
+    EXPECT_LT(*distinct.rbegin(), top + RowsTouchingView());
+    if (GetParam().atEnd) {
+        EXPECT_EQ(*distinct.rbegin(), GetParam().count - 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ListBoxVisibleRowsTest,
+                         testing::Values(VisibleRowsCase{"TenThousandAtTop", 10000, false},
+                                         VisibleRowsCase{"TenThousandAtEnd", 10000, true},
+                                         VisibleRowsCase{"MillionAtTop", 1000000, false},
+                                         VisibleRowsCase{"MillionAtEnd", 1000000, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ListBoxTest, AnErrorInADataRequestIsShownAfterThePaint)
+{
+    QStringList shown;
+    Application->OnException = [&shown](const QString &message) { shown << message; };
+    const auto restore = qScopeGuard([] { Application->OnException = nullptr; });
+    {
+        TListBox failing;
+        failing.resize(100, 60);
+        QObject::connect(&failing, &TListBox::OnData, [](QWidget *, int index, QString &) {
+            throw EListError(ErrorText::ListIndexOutOfBounds(index));
+        });
+        failing.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&failing));
+        failing.SetStyle(lbVirtual);
+        failing.SetCount(1);
+        failing.viewport()->repaint();
+        EXPECT_TRUE(shown.isEmpty()) << "no message box in the middle of a paint";
+    }
+    QApplication::processEvents();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), ErrorText::ListIndexOutOfBounds(0));
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+// Filling the window's list through its two buttons, as a user does.
+
+#include "paintwatcher.h"
+#include "tapplication.h"
+#include "unit1.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+enum class Press { Standard, Virtual };
+
+const char *Name(Press press)
+{
+    return press == Press::Standard ? "Standard" : "Virtual";
+}
+
+/// The window, shown. Error messages are collected instead of shown in a box, and the list's data
+/// requests are recorded with their answers.
+class WindowFillTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Application->OnException = [this](const QString &message) { messages << message; };
+        QObject::connect(form.ListBox1, &TListBox::OnData,
+                         [this](QWidget *, int index, QString &data) { answers.emplace_back(index, data); });
+        // Laid out before it has a native window: the offscreen platform warns when a shown window's
+        // size limits change, and every warning fails a test.
+        form.ensurePolished();
+        form.layout()->activate();
+        form.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+    void TearDown() override { Application->OnException = nullptr; }
+
+    void Fill(Press press, int n)
+    {
+        form.SpinEdit1->SetValue(n);
+        (press == Press::Standard ? form.Button1 : form.Button2)->click();
+    }
+
+    TForm1 form;
+    TListBox &list = *form.ListBox1;
+    IListItems &items = list.Items();
+    QStringList messages;
+    std::vector<std::pair<int, QString>> answers;
+};
+
+// Both buttons show lines 0 to N, and the keyboard reaches line N.
+struct RowsCase {
+    Press press;
+    int n;
+    const char *last;
+};
+
+class WindowRowsTest : public WindowFillTest, public testing::WithParamInterface<RowsCase>
+{
+};
+
+TEST_P(WindowRowsTest, ShowsLinesZeroToNAndEndReachesLineN)
+{
+    const int n = GetParam().n;
+    Fill(GetParam().press, n);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(list.Style(), GetParam().press == Press::Standard ? lbStandard : lbVirtual);
+    ASSERT_EQ(items.Count(), n + 1);
+    EXPECT_EQ(form.TextDataList()->Count(), n + 1);
+    EXPECT_EQ(items.Strings(0).toStdString(), "    000000");
+    EXPECT_EQ(items.Strings(n).toStdString(), GetParam().last);
+
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_End);
+    EXPECT_EQ(list.ItemIndex(), n);
+    EXPECT_TRUE(list.viewport()->rect().contains(list.ItemRect(n)));
+    answers.clear();
+    list.viewport()->repaint();
+    if (GetParam().press == Press::Virtual) {
+        ASSERT_FALSE(answers.empty());
+        EXPECT_EQ(answers.back().first, n);
+        EXPECT_EQ(answers.back().second.toStdString(), GetParam().last);
+    } else {
+        EXPECT_TRUE(answers.empty()) << "a standard list asks for nothing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowRowsTest,
+                         testing::Values(RowsCase{Press::Standard, 10000, "    010000"},
+                                         RowsCase{Press::Standard, 50000, "    050000"},
+                                         RowsCase{Press::Standard, 1000000, "    1000000"},
+                                         RowsCase{Press::Virtual, 10000, "    010000"},
+                                         RowsCase{Press::Virtual, 50000, "    050000"},
+                                         RowsCase{Press::Virtual, 1000000, "    1000000"}),
+                         [](const auto &info) { return Name(info.param.press) + std::to_string(info.param.n); });
+
+// A second press starts from an empty list in its own style, looked at while the lines are generated.
+struct SecondPressCase {
+    Press first;
+    Press second;
+};
+
+class WindowSecondPressTest : public WindowFillTest, public testing::WithParamInterface<SecondPressCase>
+{
+};
+
+TEST_P(WindowSecondPressTest, EmptiesTheListBeforeGenerating)
+{
+    Fill(GetParam().first, 10000);
+    ASSERT_EQ(items.Count(), 10001);
+
+    // The generation pumps events, so a timer set now fires while it runs.
+    int dataLines = -1;
+    int rows = -1;
+    TListBoxStyle style = lbStandard;
+    QTimer::singleShot(0, &form, [&] {
+        dataLines = form.TextDataList()->Count();
+        rows = items.Count();
+        style = list.Style();
+    });
+    const int n = 1000000;
+    Fill(GetParam().second, n);
+    ASSERT_GE(dataLines, 0) << "the timer did not fire";
+    ASSERT_LT(dataLines, n + 1) << "the timer fired after the generation";
+    EXPECT_EQ(rows, 0) << "rows left over while the lines were generated";
+    EXPECT_EQ(style, GetParam().second == Press::Standard ? lbStandard : lbVirtual);
+
+    EXPECT_EQ(items.Count(), n + 1);
+    EXPECT_EQ(form.TextDataList()->Count(), n + 1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, WindowSecondPressTest,
+                         testing::Values(SecondPressCase{Press::Standard, Press::Standard},
+                                         SecondPressCase{Press::Virtual, Press::Virtual},
+                                         SecondPressCase{Press::Standard, Press::Virtual},
+                                         SecondPressCase{Press::Virtual, Press::Standard}),
+                         [](const auto &info) { return Name(info.param.first) + std::string("Then") + Name(info.param.second); });
+
+TEST_F(WindowFillTest, ARowTheListCannotTakeIsReportedAndTheProgramGoesOn)
+{
+    std::vector<int> rowsAtPaint;
+    PaintWatcher watcher(list.viewport(), [&] { rowsAtPaint.push_back(items.Count()); });
+    list.SetRowLimit(1234);
+    Fill(Press::Standard, 10000);
+
+    EXPECT_EQ(messages, QStringList{QStringLiteral("行を挿入できません")});
+    EXPECT_EQ(items.Count(), 1234) << "the rows copied before the refusal stay";
+    EXPECT_EQ(items.Strings(1233).toStdString(), "    001233");
+    EXPECT_EQ(form.TextDataList()->Count(), 10001);
+    EXPECT_TRUE(list.updatesEnabled());
+    ASSERT_FALSE(rowsAtPaint.empty());
+    EXPECT_EQ(rowsAtPaint.back(), 1234) << "no repaint once redrawing resumed";
+
+    list.SetRowLimit(INT_MAX);
+    Fill(Press::Standard, 10000);
+    EXPECT_EQ(items.Count(), 10001);
+    EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(WindowFillTest, WithoutADataListRowsReadEmptyAndTheNextPressMakesANewOne)
+{
+    Fill(Press::Virtual, 10000);
+    bool canClose = true;
+    form.FormCloseQuery(&form, canClose); // as when a log-off asks and is then cancelled
+    ASSERT_TRUE(canClose);
+    ASSERT_EQ(form.TextDataList(), nullptr);
+
+    answers.clear();
+    list.viewport()->repaint();
+    EXPECT_EQ(items.Strings(10000), QString());
+    ASSERT_GT(answers.size(), 1u);
+    for (const auto &[index, data] : answers)
+        EXPECT_TRUE(data.isEmpty()) << "row " << index << " read " << data.toStdString();
+    QApplication::processEvents();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+
+    for (Press press : {Press::Virtual, Press::Standard}) {
+        SCOPED_TRACE(Name(press));
+        form.FormCloseQuery(&form, canClose);
+        Fill(press, 20000);
+        ASSERT_NE(form.TextDataList(), nullptr);
+        EXPECT_EQ(form.TextDataList()->Count(), 20001);
+        EXPECT_EQ(items.Count(), 20001);
+        EXPECT_EQ(items.Strings(20000).toStdString(), "    020000");
+    }
+}
+
+} // namespace
