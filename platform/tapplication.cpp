@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSessionManager>
 
 using namespace std::chrono_literals;
 
@@ -41,6 +42,19 @@ void TApplication::Initialize()
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     FApp = std::make_unique<QApplication>(FArgc, FArgv);
     FApp->setQuitOnLastWindowClosed(false); // the main form ends the program, see TForm::closeEvent
+    // The session manager asks before a log-off or shut-down; Qt wants this answered directly.
+    QObject::connect(
+        FApp.get(), &QGuiApplication::commitDataRequest, FApp.get(),
+        [this](QSessionManager &manager) {
+            if (!QueryEndSession())
+                manager.cancel();
+        },
+        Qt::DirectConnection);
+}
+
+bool TApplication::QueryEndSession()
+{
+    return !FMainForm || FMainForm->CloseQuery();
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form)
@@ -60,6 +74,10 @@ void TApplication::Run()
 
 void TApplication::ProcessMessages()
 {
+    if (OnProcessMessages) {
+        OnProcessMessages();
+        return;
+    }
     if (--FCallsUntilClockRead > 0)
         return;
     const Clock::time_point now = Clock::now();
