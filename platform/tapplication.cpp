@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSessionManager>
 
 using namespace std::chrono_literals;
 
@@ -47,6 +48,19 @@ void TApplication::Initialize()
     FApp = std::make_unique<QApplication>(FArgc, FArgv);
     FApp->setQuitOnLastWindowClosed(false); // the main form ends the program, see TForm::closeEvent
     TListBoxAccessible::Install();
+    // The session manager asks before a log-off or shut-down; Qt wants this answered directly.
+    QObject::connect(
+        FApp.get(), &QGuiApplication::commitDataRequest, FApp.get(),
+        [this](QSessionManager &manager) {
+            if (!QueryEndSession())
+                manager.cancel();
+        },
+        Qt::DirectConnection);
+}
+
+bool TApplication::QueryEndSession()
+{
+    return !FMainForm || FMainForm->CloseQuery();
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form)
@@ -66,6 +80,10 @@ void TApplication::Run()
 
 void TApplication::ProcessMessages()
 {
+    if (OnProcessMessages) {
+        OnProcessMessages();
+        return;
+    }
     if (--FCallsUntilClockRead > 0)
         return;
     const Clock::time_point now = Clock::now();

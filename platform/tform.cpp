@@ -68,7 +68,7 @@ void TForm::CentreOnScreen()
          std::max(desktop.top(), desktop.top() + (desktop.height() - size.height()) / 2));
 }
 
-void TForm::closeEvent(QCloseEvent *event)
+bool TForm::CloseQuery()
 {
     bool canClose = true;
     bool answered = false; // an error in the handler keeps the window open
@@ -76,7 +76,12 @@ void TForm::closeEvent(QCloseEvent *event)
         Q_EMIT OnCloseQuery(this, canClose);
         answered = true;
     });
-    event->setAccepted(answered && canClose);
+    return answered && canClose;
+}
+
+void TForm::closeEvent(QCloseEvent *event)
+{
+    event->setAccepted(CloseQuery());
     if (event->isAccepted() && Application && Application->MainForm() == this)
         QCoreApplication::quit();
 }

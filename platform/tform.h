@@ -18,6 +18,10 @@ public:
     /// Shows the form, raising OnShow first.
     void Show();
 
+    /// Asks the close question through OnCloseQuery without closing the form: whether it may close.
+    /// An error in the handler answers no.
+    bool CloseQuery();
+
     /// The font face that the form asks for; the faces of FallbackFaces() stand in when it is missing.
     QString FontName() const;
     void SetFontName(const QString &name);

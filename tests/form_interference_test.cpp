@@ -1,0 +1,182 @@
+// The window under interference, through its real handlers: the close box during a fill, a log-off that
+// asks the close question and is then cancelled, and memory running out during a fill. The application's
+// event pump is scripted, so that things happen at chosen pump calls of a generation.
+
+#include "errors.h"
+#include "tapplication.h"
+#include "unit1.h"
+
+#include <QCoreApplication>
+#include <QLayout>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <map>
+
+namespace {
+
+QString Line(int i)
+{
+    return QString::asprintf("    %.6d", i);
+}
+
+class Window : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Application->OnException = [this](const QString &message) { errors << message; };
+        Application->OnProcessMessages = [this] {
+            const auto action = atPump.find(++pumps);
+            if (action != atPump.end())
+                action->second();
+        };
+    }
+
+    void TearDown() override
+    {
+        QCoreApplication::processEvents(); // errors met while painting are reported from the queue
+        EXPECT_EQ(errors, QStringList()) << "unexpected error messages";
+        Application->OnProcessMessages = nullptr;
+        Application->OnException = nullptr;
+    }
+
+    /// Shows `form` with the entry at `n`; a lowered minimum keeps the fills small.
+    static void Open(TForm1 &form, int n)
+    {
+        form.SpinEdit1->SetMinValue(10);
+        form.SpinEdit1->SetValue(n);
+        // The offscreen platform warns when a shown window's size limits change: settle them first.
+        form.layout()->activate();
+        form.Show();
+    }
+
+    static void Press(TForm1 &form, TListBoxStyle style) { (style == lbStandard ? form.Button1 : form.Button2)->click(); }
+
+    /// The data list holds lines 0 to `lines` - 1.
+    static void ExpectDataLines(const TForm1 &form, int lines)
+    {
+        const TStringList *data = form.TextDataList();
+        ASSERT_NE(data, nullptr);
+        ASSERT_EQ(data->Count(), lines);
+        for (int i = 0; i < lines; ++i)
+            ASSERT_EQ(data->Strings(i), Line(i)) << "data line " << i;
+    }
+
+    /// The list shows lines 0 to N in `style`, and the data list holds the same lines.
+    static void ExpectShows(TForm1 &form, TListBoxStyle style, int n)
+    {
+        ExpectDataLines(form, n + 1);
+        EXPECT_EQ(form.ListBox1->Style(), style);
+        ASSERT_EQ(form.ListBox1->Items().Count(), n + 1);
+        for (int i = 0; i <= n; ++i)
+            ASSERT_EQ(form.ListBox1->Items().Strings(i), Line(i)) << "row " << i;
+    }
+
+    std::map<int, std::function<void()>> atPump;
+    int pumps = 0;
+    QStringList errors;
+};
+
+TEST_F(Window, CloseDuringFillReleasesDataListAndStopsAtOnce)
+{
+    for (const TListBoxStyle style : {lbStandard, lbVirtual}) {
+        SCOPED_TRACE(style == lbStandard ? "lbStandard" : "lbVirtual");
+        TForm1 form;
+        Open(form, 100);
+        pumps = 0;
+        atPump = {{7, [&] { form.close(); }}};
+        Press(form, style);
+
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(form.TextDataList(), nullptr);
+        EXPECT_EQ(pumps, 7) << "the generation went on after the close";
+        EXPECT_EQ(form.ListBox1->Items().Count(), 0);
+    }
+}
+
+// The session manager asks the main form's close question before a log-off, and the log-off is cancelled.
+class CancelledLogOff : public Window
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!Form1)
+            Application->CreateForm(Form1);
+        Open(*Form1, 30);
+    }
+};
+
+TEST_F(CancelledLogOff, WindowStaysOpenWithoutDataListAndNextFillMakesAFreshOne)
+{
+    TForm1 &form = *Form1;
+    Press(form, lbVirtual);
+    ExpectShows(form, lbVirtual, 30);
+
+    EXPECT_TRUE(Application->QueryEndSession());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.TextDataList(), nullptr);
+    // The virtual rows are still there; asked for, they answer empty text, also when painted.
+    ASSERT_EQ(form.ListBox1->Items().Count(), 31);
+    EXPECT_EQ(form.ListBox1->Items().Strings(0), QString());
+    EXPECT_EQ(form.ListBox1->Items().Strings(30), QString());
+    form.ListBox1->repaint();
+
+    Press(form, lbStandard);
+    ExpectShows(form, lbStandard, 30);
+    Press(form, lbVirtual);
+    ExpectShows(form, lbVirtual, 30);
+}
+
+TEST_F(CancelledLogOff, DuringFillStopsTheGenerationAndLeavesTheWindowOpen)
+{
+    TForm1 &form = *Form1;
+    atPump = {{5, [] { EXPECT_TRUE(Application->QueryEndSession()); }}};
+    Press(form, lbStandard);
+
+    EXPECT_EQ(pumps, 5) << "the generation went on after the data list was released";
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.TextDataList(), nullptr);
+    EXPECT_EQ(form.ListBox1->Style(), lbStandard);
+    EXPECT_EQ(form.ListBox1->Items().Count(), 0);
+
+    atPump.clear();
+    Press(form, lbVirtual);
+    ExpectShows(form, lbVirtual, 30);
+}
+
+TEST_F(CancelledLogOff, CloseQueryThatSaysNoAnswersNo)
+{
+    const QMetaObject::Connection refuse =
+        QObject::connect(Form1, &TForm::OnCloseQuery, Form1, [](QObject *, bool &canClose) { canClose = false; });
+    EXPECT_FALSE(Application->QueryEndSession());
+    QObject::disconnect(refuse);
+    EXPECT_TRUE(Form1->isVisible());
+}
+
+// Storing the 21st line fails: the 20 lines made stay, the list is not handed over, the message is the
+// platform's, and the window goes on working.
+TEST_F(Window, OutOfMemoryDuringFillKeepsLinesAndHandsNothingOver)
+{
+    for (const TListBoxStyle style : {lbStandard, lbVirtual}) {
+        SCOPED_TRACE(style == lbStandard ? "lbStandard" : "lbVirtual");
+        TForm1 form;
+        Open(form, 50);
+        Press(form, style == lbStandard ? lbVirtual : lbStandard); // rows that the failed fill must drop
+        form.SetDataLineLimit(20);
+        Press(form, style);
+
+        EXPECT_EQ(errors, QStringList{QStringLiteral("メモリが不足しています")});
+        errors.clear();
+        ExpectDataLines(form, 20);
+        EXPECT_EQ(form.ListBox1->Style(), style);
+        EXPECT_EQ(form.ListBox1->Items().Count(), 0);
+
+        form.SetDataLineLimit(std::numeric_limits<qsizetype>::max());
+        Press(form, style);
+        ExpectShows(form, style, 50);
+    }
+}
+
+} // namespace

@@ -1,0 +1,263 @@
+// Fills started, and the data list released, from inside another fill's event pump: the way a click, the
+// close box or a cancelled log-off reaches the fills while a generation runs. A scripted pump plays the
+// user: at chosen pump calls it starts fills and releases the data list, and every case then checks what
+// the data list and the list hold once everything has settled.
+
+#include "errors.h"
+#include "eventpump.h"
+#include "listboxapi.h"
+#include "listfiller.h"
+#include "tstringlist.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+QString Line(int i)
+{
+    return QString::asprintf("    %.6d", i);
+}
+
+// A list box that keeps what it is told, with the rules the fills rely on: changing the style drops the
+// rows, the count can only be set in the virtual style, rows can only be assigned in the standard one.
+class FakeListBox : public IListBox, public IListItems
+{
+public:
+    std::function<QString(int)> OnData;
+    int UpdateDepth = 0;
+
+    TListBoxStyle Style() const override { return FStyle; }
+    void SetStyle(TListBoxStyle style) override
+    {
+        if (style != FStyle) {
+            FStyle = style;
+            Clear();
+        }
+    }
+    void SetCount(int count) override
+    {
+        if (FStyle != lbVirtual)
+            throw EListError(ErrorText::CountNeedsVirtualStyle(QStringLiteral("ListBox1")));
+        FCount = count;
+    }
+    IListItems &Items() override { return *this; }
+
+    int Count() const override { return FStyle == lbVirtual ? FCount : int(FRows.size()); }
+    QString Strings(int index) const override
+    {
+        if (index < 0 || index >= Count())
+            throw EListError(ErrorText::ListIndexOutOfBounds(index));
+        return FStyle == lbVirtual ? OnData(index) : FRows[index];
+    }
+    void Clear() override
+    {
+        FRows.clear();
+        FCount = 0;
+    }
+    void BeginUpdate() override { ++UpdateDepth; }
+    void EndUpdate() override { --UpdateDepth; }
+    void Assign(const TStringList &lines) override
+    {
+        if (FStyle != lbStandard)
+            throw EListError(ErrorText::CannotInsertLine());
+        FRows.clear();
+        for (int i = 0; i < lines.Count(); ++i)
+            FRows.push_back(lines.Strings(i));
+    }
+
+private:
+    TListBoxStyle FStyle = lbStandard;
+    std::vector<QString> FRows;
+    int FCount = 0;
+};
+
+// What the scripted user does.
+enum class Act {
+    Standard, ///< presses lbStandard with the entry at `value`
+    Virtual, ///< presses lbVirtual with the entry at `value`
+    Release, ///< the close question: the data list is released
+    ReleaseKept, ///< the same, but the released list is kept aside to show that nothing touches it
+    LimitLines, ///< the data list runs out of memory after `value` lines
+};
+
+struct Step {
+    Act act;
+    int value = 0;
+};
+
+Step Standard(int n) { return {Act::Standard, n}; }
+Step Virtual(int n) { return {Act::Virtual, n}; }
+Step LimitLines(int count) { return {Act::LimitLines, count}; }
+const Step Release{Act::Release};
+const Step ReleaseKept{Act::ReleaseKept};
+
+// How a fill ended, as its click handler sees it.
+enum class Outcome { Shown, Superseded, OutOfMemory };
+
+struct ReentryCase {
+    const char *name;
+    std::vector<Step> topLevel; ///< run one after another from the event loop
+    std::map<int, std::vector<Step>> atPump; ///< run inside pump call k, counted from 1 over the whole case
+    std::vector<Outcome> outcomes; ///< of every fill, in the order they started
+    std::optional<int> dataLines; ///< the data list holds lines 0 to this - 1; none once released
+    TListBoxStyle style;
+    int rows; ///< the list shows lines 0 to rows - 1
+    int pumps; ///< pump calls in all: a fill that has been overtaken stops at once
+};
+
+void PrintTo(const ReentryCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ScriptedPump : public IEventPump
+{
+public:
+    std::function<void(int call)> OnCall;
+    int Calls = 0;
+
+    void ProcessMessages() override { OnCall(++Calls); }
+};
+
+// A released list kept alive, and what it held when it was released.
+struct KeptList {
+    std::unique_ptr<TStringList> list;
+    std::vector<QString> lines;
+};
+
+class Reentry : public testing::TestWithParam<ReentryCase>
+{
+protected:
+    Reentry()
+    {
+        list.OnData = [this](int index) { return dataList ? dataList->Strings(index) : QString(); };
+        pump.OnCall = [this](int call) {
+            const auto steps = GetParam().atPump.find(call);
+            if (steps != GetParam().atPump.end())
+                for (const Step &step : steps->second)
+                    Run(step);
+        };
+    }
+
+    void Run(const Step &step)
+    {
+        switch (step.act) {
+        case Act::Standard:
+        case Act::Virtual: {
+            n = step.value;
+            const size_t fill = outcomes.size();
+            outcomes.push_back(Outcome::Superseded);
+            try {
+                const TFillResult result = step.act == Act::Standard ? filler.StandardFill() : filler.VirtualFill();
+                outcomes[fill] = result == TFillResult::Shown ? Outcome::Shown : Outcome::Superseded;
+            } catch (const EOutOfMemory &) { // the click handler's caller reports it and goes on
+                outcomes[fill] = Outcome::OutOfMemory;
+            }
+            break;
+        }
+        case Act::Release:
+            dataList.reset();
+            break;
+        case Act::ReleaseKept: {
+            KeptList kept;
+            for (int i = 0; i < dataList->Count(); ++i)
+                kept.lines.push_back(dataList->Strings(i));
+            kept.list = std::move(dataList);
+            released.push_back(std::move(kept));
+            break;
+        }
+        case Act::LimitLines:
+            dataList->Lines().SetLineLimit(step.value);
+            break;
+        }
+    }
+
+    std::unique_ptr<TStringList> dataList = std::make_unique<TStringList>(); // as the window's show event leaves it
+    FakeListBox list;
+    ScriptedPump pump;
+    int n = 0;
+    TListFiller filler{dataList, list, pump, [this] { return n; }};
+    std::vector<Outcome> outcomes;
+    std::vector<KeptList> released;
+};
+
+TEST_P(Reentry, NewestFillWinsAndReleasedListIsLeftAlone)
+{
+    const ReentryCase &c = GetParam();
+    for (const Step &step : c.topLevel)
+        Run(step);
+
+    EXPECT_EQ(outcomes, c.outcomes);
+    EXPECT_EQ(pump.Calls, c.pumps);
+
+    if (c.dataLines) {
+        ASSERT_NE(dataList, nullptr);
+        ASSERT_EQ(dataList->Count(), *c.dataLines);
+        for (int i = 0; i < *c.dataLines; ++i)
+            ASSERT_EQ(dataList->Strings(i), Line(i)) << "data line " << i;
+    } else {
+        EXPECT_EQ(dataList, nullptr);
+    }
+
+    EXPECT_EQ(list.Style(), c.style);
+    ASSERT_EQ(list.Items().Count(), c.rows);
+    for (int i = 0; i < c.rows; ++i)
+        ASSERT_EQ(list.Items().Strings(i), Line(i)) << "row " << i;
+    EXPECT_EQ(list.UpdateDepth, 0);
+
+    for (const KeptList &kept : released) {
+        ASSERT_EQ(kept.list->Count(), int(kept.lines.size())) << "a released data list was changed";
+        for (int i = 0; i < kept.list->Count(); ++i)
+            ASSERT_EQ(kept.list->Strings(i), kept.lines[i]) << "a released data list was changed";
+    }
+}
+
+using enum Outcome;
+
+// Pump calls: a fill of N pumps N + 1 times, once after each line; a fill started inside pump call k
+// makes its first pump call k + 1.
+INSTANTIATE_TEST_SUITE_P(
+    Interference, Reentry,
+    testing::Values(
+        ReentryCase{"StandardInsideStandard", {Standard(20)}, {{5, {Standard(30)}}},
+                    {Superseded, Shown}, 31, lbStandard, 31, 5 + 31},
+        ReentryCase{"VirtualInsideStandard", {Standard(20)}, {{5, {Virtual(30)}}},
+                    {Superseded, Shown}, 31, lbVirtual, 31, 5 + 31},
+        ReentryCase{"StandardInsideVirtual", {Virtual(20)}, {{5, {Standard(12)}}},
+                    {Superseded, Shown}, 13, lbStandard, 13, 5 + 13},
+        ReentryCase{"ThreeDeep", {Standard(40)}, {{3, {Virtual(30)}}, {10, {Standard(15)}}},
+                    {Superseded, Superseded, Shown}, 16, lbStandard, 16, 10 + 16},
+        // The pump after the last line is still inside the generation: the outer fill must not hand over.
+        ReentryCase{"InsideTheLastPump", {Virtual(10)}, {{11, {Standard(5)}}},
+                    {Superseded, Shown}, 6, lbStandard, 6, 11 + 6},
+        ReentryCase{"TwoPressesInOnePump", {Standard(20)}, {{5, {Standard(8), Virtual(9)}}},
+                    {Superseded, Shown, Shown}, 10, lbVirtual, 10, 5 + 9 + 10},
+        ReentryCase{"NextPressAfterAnOvertakenFill", {Standard(20), Virtual(7)}, {{5, {Standard(3)}}},
+                    {Superseded, Shown, Shown}, 8, lbVirtual, 8, 5 + 4 + 8},
+        ReentryCase{"CloseDuringFill", {Standard(30)}, {{7, {Release}}},
+                    {Superseded}, std::nullopt, lbStandard, 0, 7},
+        ReentryCase{"CloseLeavesReleasedListAlone", {Virtual(30)}, {{7, {ReleaseKept}}},
+                    {Superseded}, std::nullopt, lbVirtual, 0, 7},
+        ReentryCase{"CloseDuringInnerFill", {Standard(30)}, {{3, {Virtual(20)}}, {8, {ReleaseKept}}},
+                    {Superseded, Superseded}, std::nullopt, lbVirtual, 0, 8},
+        // A log-off asks the close question and is cancelled: the window stays open without a data list.
+        ReentryCase{"CancelledCloseThenPressInSamePump", {Standard(30)}, {{4, {Release, Virtual(12)}}},
+                    {Superseded, Shown}, 13, lbVirtual, 13, 4 + 13},
+        ReentryCase{"CancelledCloseKeptThenPressInSamePump", {Virtual(30)}, {{4, {ReleaseKept, Standard(12)}}},
+                    {Superseded, Shown}, 13, lbStandard, 13, 4 + 13},
+        ReentryCase{"CancelledCloseThenLaterPress", {Virtual(30), Standard(6)}, {{4, {Release}}},
+                    {Superseded, Shown}, 7, lbStandard, 7, 4 + 7},
+        // The inner fill runs out of memory after 8 lines: they stay, nothing is handed over, and the
+        // overtaken outer fill does not hand over either.
+        ReentryCase{"InnerFillRunsOutOfMemory", {Standard(30)}, {{5, {LimitLines(8), Virtual(20)}}},
+                    {Superseded, OutOfMemory}, 8, lbVirtual, 0, 5 + 8},
+        ReentryCase{"OvertakenFillAddsNoMoreLines", {Standard(30)}, {{5, {Virtual(3), LimitLines(2)}}},
+                    {Superseded, Shown}, 4, lbVirtual, 4, 5 + 4}),
+    [](const testing::TestParamInfo<ReentryCase> &info) { return info.param.name; });
+
+} // namespace
