@@ -35,6 +35,7 @@ TFillReport::TFillReport(QLabel &label, std::function<int()> linesMade)
     : FLabel(label)
     , FLinesMade(std::move(linesMade))
 {
+    FProgressTimer.setTimerType(Qt::PreciseTimer); // never early, so that a short fill shows no progress
     connect(&FProgressTimer, &QTimer::timeout, this, &TFillReport::ShowProgress);
 }
 
