@@ -8,7 +8,12 @@ TForm1::TForm1(QWidget *parent)
     : TForm(parent)
 {
     setupUi(this);
-    FFiller.emplace(FTextDataList, *ListBox1, *Application, [this] { return SpinEdit1->Value(); });
+    FReport.emplace(*Label1, [this] { return FTextDataList ? FTextDataList->Count() : 0; });
+    FFiller.emplace(FTextDataList, *ListBox1, *Application, [this] {
+        const int n = SpinEdit1->Value();
+        FReport->Generating(n + 1);
+        return n;
+    });
 }
 
 void TForm1::FormShow(QObject *)
@@ -18,12 +23,24 @@ void TForm1::FormShow(QObject *)
 
 void TForm1::Button1Click(QObject *)
 {
-    FFiller->StandardFill();
+    Fill(&TListFiller::StandardFill);
 }
 
 void TForm1::Button2Click(QObject *)
 {
-    FFiller->VirtualFill();
+    Fill(&TListFiller::VirtualFill);
+}
+
+void TForm1::Fill(TFillResult (TListFiller::*fill)())
+{
+    const quint64 report = FReport->Begin();
+    try {
+        const TFillResult result = (*FFiller.*fill)();
+        FReport->End(report, result, ListBox1->Items().Count(), ListBox1->RowBytes());
+    } catch (...) {
+        FReport->Failed(report);
+        throw;
+    }
 }
 
 void TForm1::FormCloseQuery(QObject *, bool &)

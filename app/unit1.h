@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fillreport.h"
 #include "listfiller.h"
 #include "tform.h"
 #include "tstringlist.h"
@@ -10,7 +11,8 @@
 
 /// The program's window: a list on the left, and on the right a panel with the buttons "lbStandard" and
 /// "lbVirtual" and the number entry that says how many lines to make. Its controls and the binding of
-/// their events to the handlers below come from the stored layout, unit1.ui.
+/// their events to the handlers below come from the stored layout, unit1.ui. Below the entry, Label1 tells
+/// what the last fill cost.
 class TForm1 : public TForm, public Ui::TForm1
 {
     Q_OBJECT
@@ -37,8 +39,12 @@ public Q_SLOTS:
     void ListBox1Data(QWidget *Control, int Index, QString &Data);
 
 private:
+    /// Runs one of the filler's fills and reports it in Label1.
+    void Fill(TFillResult (TListFiller::*fill)());
+
     std::unique_ptr<TStringList> FTextDataList;
     std::optional<TListFiller> FFiller;
+    std::optional<TFillReport> FReport;
 };
 
 /// The main window, created by the application object.

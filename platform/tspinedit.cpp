@@ -2,9 +2,13 @@
 
 #include "tapplication.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
 
 #include <algorithm>
 
@@ -16,11 +20,52 @@ bool IsAccepted(QChar c)
     return c.isDigit() || c == u'+' || c == u'-' || c == QLocale().decimalPoint().front();
 }
 
+// The application's style with narrower arrow buttons and a wider text field, so that the seven digits
+// of 1000000 fit in an entry 73 pixels wide in the gothic faces that stand in for the window's font.
+class TNarrowButtonsStyle : public QProxyStyle
+{
+public:
+    explicit TNarrowButtonsStyle(QStyle *base)
+        : QProxyStyle(base)
+    {
+    }
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl part,
+                         const QWidget *widget) const override
+    {
+        const QRect rect = QProxyStyle::subControlRect(control, option, part, widget);
+        if (control != CC_SpinBox)
+            return rect;
+        switch (part) {
+        case SC_SpinBoxEditField: return rect.adjusted(-kTextGains, 0, kButtonsGive, 0);
+        case SC_SpinBoxUp:
+        case SC_SpinBoxDown: return rect.adjusted(kButtonsGive, 0, 0, 0);
+        default: return rect;
+        }
+    }
+
+private:
+    static constexpr int kButtonsGive = 4; // of the style's 14-pixel-wide buttons
+    static constexpr int kTextGains = 1; // of the gap between the frame and the text
+};
+
+// One such style for every entry, owned by the application, so that it outlives them all.
+QStyle *NarrowButtonsStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new TNarrowButtonsStyle(QStyleFactory::create(QApplication::style()->name()));
+        style->setParent(qApp);
+    }
+    return style;
+}
+
 } // namespace
 
 TSpinEdit::TSpinEdit(QWidget *parent)
     : QAbstractSpinBox(parent)
 {
+    setStyle(NarrowButtonsStyle());
     SetValue(FMinValue);
 }
 

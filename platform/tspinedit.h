@@ -3,7 +3,8 @@
 #include <QAbstractSpinBox>
 
 /// A number entry with arrow buttons. Its text is free while the user types; reading Value turns the
-/// text into a number within MinValue to MaxValue, and leaving the entry shows that number.
+/// text into a number within MinValue to MaxValue, and leaving the entry shows that number. Its arrow
+/// buttons are narrower than the style's, to leave room for seven digits.
 class TSpinEdit : public QAbstractSpinBox
 {
     Q_OBJECT

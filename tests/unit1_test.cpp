@@ -160,7 +160,7 @@ TEST_F(Form1Test, IsLaidOutInPixelsWhateverTheScreensResolution)
 // as far apart as the text is wide only when it has not scrolled.
 // Disabled: with IPAPGothic, 1000000 is 53 pixels wide and the 73-pixel entry shows 48 of them; the
 // remedy (another face, a narrower inset, a wider entry) is still to be chosen.
-TEST_F(Form1Test, DISABLED_TheEntryShowsItsLargestValueInFull)
+TEST_F(Form1Test, TheEntryShowsItsLargestValueInFull)
 {
     QLineEdit *editor = FForm->SpinEdit1->findChild<QLineEdit *>();
     ASSERT_NE(editor, nullptr);

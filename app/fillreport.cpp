@@ -1,0 +1,89 @@
+#include "fillreport.h"
+
+#include <QLabel>
+#include <QLocale>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A generation shorter than this shows no progress; a longer one updates it this often.
+constexpr auto kProgressAfter = 200ms;
+constexpr auto kProgressEvery = 100ms;
+
+QString Bytes(qsizetype bytes)
+{
+    if (bytes < 1000)
+        return QStringLiteral("%1 B").arg(bytes);
+    if (bytes < 1000 * 1000)
+        return QStringLiteral("%1 KB").arg(double(bytes) / 1e3, 0, 'f', 1);
+    if (bytes < 1000 * 1000 * 1000)
+        return QStringLiteral("%1 MB").arg(double(bytes) / 1e6, 0, 'f', 1);
+    return QStringLiteral("%1 GB").arg(double(bytes) / 1e9, 0, 'f', 1);
+}
+
+QString Milliseconds(std::chrono::nanoseconds elapsed)
+{
+    // One decimal below ten milliseconds, none above; 9.96 ms is "10 ms", not "10.0 ms".
+    const double ms = std::chrono::duration<double, std::milli>(elapsed).count();
+    return QStringLiteral("%1 ms").arg(ms, 0, 'f', ms < 9.95 ? 1 : 0);
+}
+
+} // namespace
+
+TFillReport::TFillReport(QLabel &label, std::function<int()> linesMade)
+    : FLabel(label)
+    , FLinesMade(std::move(linesMade))
+{
+    FProgressTimer.setTimerType(Qt::PreciseTimer); // never early, so that a short fill shows no progress
+    connect(&FProgressTimer, &QTimer::timeout, this, &TFillReport::ShowProgress);
+}
+
+quint64 TFillReport::Begin()
+{
+    if (FRunning++ > 0)
+        FLabel.setText(tr("taken over"));
+    FSincePress.start();
+    FProgressTimer.start(kProgressAfter);
+    return ++FNewest;
+}
+
+bool TFillReport::Finish(quint64 fill)
+{
+    --FRunning;
+    if (fill != FNewest)
+        return false; // a newer fill took over; it writes its own text
+    FProgressTimer.stop();
+    return true;
+}
+
+void TFillReport::End(quint64 fill, TFillResult result, int rows, qsizetype listBytes)
+{
+    const std::chrono::nanoseconds elapsed(FSincePress.nsecsElapsed());
+    if (Finish(fill))
+        FLabel.setText(result == TFillResult::Shown ? Summary(rows, elapsed, listBytes) : tr("stopped"));
+}
+
+void TFillReport::Failed(quint64 fill)
+{
+    if (Finish(fill))
+        FLabel.setText(tr("failed"));
+}
+
+void TFillReport::ShowProgress()
+{
+    FProgressTimer.setInterval(kProgressEvery);
+    FLabel.setText(Progress(FLinesMade(), FLinesToMake));
+}
+
+QString TFillReport::Summary(int rows, std::chrono::nanoseconds elapsed, qsizetype listBytes)
+{
+    return tr("%1 rows").arg(QLocale(QLocale::English).toString(rows)) + u'\n' + Milliseconds(elapsed) + u'\n'
+           + tr("list %1").arg(Bytes(listBytes));
+}
+
+QString TFillReport::Progress(int made, int total)
+{
+    const int percent = total > 0 ? int(qint64(made) * 100 / total) : 0;
+    return tr("lines %1%").arg(percent);
+}

@@ -1,0 +1,232 @@
+// The label below the entry: what the last fill cost, how far a long generation has come, and a fill
+// that failed, was taken over or was stopped. Window tests go through the real handlers, with the
+// application's event pump scripted so that things happen at chosen pump calls of a generation.
+
+#include "fillreport.h"
+#include "qtprinting.h"
+#include "tapplication.h"
+#include "unit1.h"
+#include "widgettest.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <thread>
+
+using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct SummaryCase
+{
+    const char *name;
+    int rows;
+    std::chrono::nanoseconds elapsed;
+    qsizetype listBytes;
+    QStringView expected;
+};
+
+class SummaryText : public testing::TestWithParam<SummaryCase>
+{
+};
+
+TEST_P(SummaryText, SaysRowsTimeAndListMemoryOnThreeLines)
+{
+    const SummaryCase &c = GetParam();
+    EXPECT_EQ(TFillReport::Summary(c.rows, c.elapsed, c.listBytes), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SummaryText,
+    testing::Values(SummaryCase{"MillionRowsStandard", 1'000'001, 41'400us, 24'002'560, u"1,000,001 rows\n41 ms\nlist 24.0 MB"},
+                    SummaryCase{"VirtualHoldsNoRows", 50'001, 2'240us, 0, u"50,001 rows\n2.2 ms\nlist 0 B"},
+                    SummaryCase{"KilobytesAndATenthOfAMillisecond", 10'001, 960us, 240'024,
+                                u"10,001 rows\n1.0 ms\nlist 240.0 KB"},
+                    SummaryCase{"RoundsUpToTenWithoutADecimal", 10'001, 9'970us, 999, u"10,001 rows\n10 ms\nlist 999 B"},
+                    SummaryCase{"Gigabytes", 1'000'001, 2'500ms, 2'100'000'000, u"1,000,001 rows\n2500 ms\nlist 2.1 GB"}),
+    [](const testing::TestParamInfo<SummaryCase> &info) { return info.param.name; });
+
+TEST(ProgressText, IsThePercentageOfTheLinesMade)
+{
+    EXPECT_EQ(TFillReport::Progress(0, 1'000'001), u"lines 0%"_s);
+    EXPECT_EQ(TFillReport::Progress(500'000, 1'000'001), u"lines 49%"_s);
+    EXPECT_EQ(TFillReport::Progress(1'000'001, 1'000'001), u"lines 100%"_s);
+    EXPECT_EQ(TFillReport::Progress(0, 0), u"lines 0%"_s);
+}
+
+/// The shown window, with an entry whose minimum is lowered so that fills stay small, and a scripted pump.
+class Report : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Application->OnException = [this](const QString &message) { errors << message; };
+        Application->OnProcessMessages = [this] {
+            const auto action = atPump.find(++pumps);
+            if (action != atPump.end())
+                action->second();
+        };
+        form.SpinEdit1->SetMinValue(10);
+        form.SpinEdit1->SetValue(N);
+        ASSERT_TRUE(ShowActive(form));
+    }
+
+    void TearDown() override
+    {
+        Application->OnProcessMessages = nullptr;
+        Application->OnException = nullptr;
+    }
+
+    void Press(TListBoxStyle style) { (style == lbStandard ? form.Button1 : form.Button2)->click(); }
+    QStringList Lines() const { return form.Label1->text().split(u'\n'); }
+
+    static constexpr int N = 200;
+    TForm1 form;
+    std::map<int, std::function<void()>> atPump;
+    int pumps = 0;
+    QStringList errors;
+};
+
+struct StyleCase
+{
+    const char *name;
+    TListBoxStyle style;
+    QStringView listLine;
+};
+
+class ReportAfterAFill : public Report, public testing::WithParamInterface<StyleCase>
+{
+};
+
+TEST_P(ReportAfterAFill, GivesTheRowsTheTimeAndWhatTheListHolds)
+{
+    Press(GetParam().style);
+    const QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), 3) << form.Label1->text().toStdString();
+    EXPECT_EQ(lines[0], u"201 rows"_s);
+    EXPECT_TRUE(QRegularExpression(u"^\\d+(\\.\\d)? ms$"_s).match(lines[1]).hasMatch()) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], GetParam().listLine);
+    EXPECT_EQ(errors, QStringList());
+}
+
+// The standard list's copy of 201 ten-character rows: 4,020 bytes of text and 804 of offsets.
+INSTANTIATE_TEST_SUITE_P(, ReportAfterAFill,
+                         testing::Values(StyleCase{"Standard", lbStandard, u"list 4.8 KB"},
+                                         StyleCase{"Virtual", lbVirtual, u"list 0 B"}),
+                         [](const testing::TestParamInfo<StyleCase> &info) { return info.param.name; });
+
+TEST_F(Report, FitsInThePanelBelowTheEntryAndHoldsTheLongestFigures)
+{
+    const QRect label = form.Label1->geometry();
+    EXPECT_TRUE(form.Panel1->rect().contains(label)) << testing::PrintToString(label);
+    EXPECT_GE(label.top(), form.SpinEdit1->geometry().bottom() + 1);
+    const QFontMetrics metrics = form.Label1->fontMetrics();
+    const QString longest = TFillReport::Summary(1'000'001, 9'999ms, 999'900'000);
+    for (const QString &line : longest.split(u'\n'))
+        EXPECT_LE(metrics.horizontalAdvance(line), label.width()) << line.toStdString();
+    EXPECT_LE(metrics.lineSpacing() * 3, label.height());
+}
+
+TEST_F(Report, SaysTakenOverWhenANewerPressStartsAndThenShowsTheNewerFill)
+{
+    QString duringTakeOver;
+    atPump[50] = [this] {
+        form.SpinEdit1->SetValue(100);
+        Press(lbVirtual);
+    };
+    atPump[60] = [&] { duringTakeOver = form.Label1->text(); };
+    Press(lbStandard);
+    EXPECT_EQ(duringTakeOver, u"taken over"_s);
+    const QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], u"101 rows"_s);
+    EXPECT_EQ(lines[2], u"list 0 B"_s);
+}
+
+TEST_F(Report, SaysStoppedWhenTheDataListIsReleasedDuringTheFill)
+{
+    Press(lbVirtual); // figures of an earlier fill, which must not stay
+    atPump[pumps + 20] = [this] { EXPECT_TRUE(form.CloseQuery()); }; // as a log-off that is then cancelled
+    Press(lbStandard);
+    EXPECT_EQ(form.Label1->text(), u"stopped"_s);
+}
+
+struct FailureCase
+{
+    const char *name;
+    std::function<void(TForm1 &)> limit;
+    QStringView message;
+};
+
+class ReportAfterAFailure : public Report, public testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(ReportAfterAFailure, SaysFailedAndShowsNoFigures)
+{
+    Press(lbVirtual);
+    GetParam().limit(form);
+    Press(lbStandard);
+    EXPECT_EQ(form.Label1->text(), u"failed"_s);
+    EXPECT_EQ(errors, QStringList{GetParam().message.toString()});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ReportAfterAFailure,
+    testing::Values(FailureCase{"ListRefusesARow", [](TForm1 &form) { form.ListBox1->SetRowLimit(50); }, u"行を挿入できません"},
+                    FailureCase{"MemoryRunsOutInTheGeneration", [](TForm1 &form) { form.SetDataLineLimit(20); },
+                                u"メモリが不足しています"}),
+    [](const testing::TestParamInfo<FailureCase> &info) { return info.param.name; });
+
+TEST_F(Report, ShowsNoProgressForAShortGeneration)
+{
+    QStringList seen;
+    Application->OnProcessMessages = [&] {
+        QCoreApplication::processEvents();
+        seen << form.Label1->text();
+    };
+    Press(lbStandard);
+    EXPECT_FALSE(seen.join(u'|').contains(u"lines")) << seen.join(u'|').toStdString();
+}
+
+// A generation slowed down to about half a second: its progress shows once 200 ms have gone by, rises,
+// and changes at most ten times a second; then the figures replace it.
+TEST_F(Report, ShowsTheProgressOfALongGenerationAtMostTenTimesASecond)
+{
+    QStringList progress;
+    QElapsedTimer clock;
+    qint64 firstProgressAt = -1;
+    Application->OnProcessMessages = [&] {
+        std::this_thread::sleep_for(2ms);
+        QCoreApplication::processEvents();
+        const QString text = form.Label1->text();
+        if (text.startsWith(u"lines ") && (progress.isEmpty() || progress.last() != text)) {
+            if (progress.isEmpty())
+                firstProgressAt = clock.elapsed();
+            progress << text;
+        }
+    };
+    clock.start();
+    Press(lbStandard);
+    const qint64 elapsed = clock.elapsed();
+
+    ASSERT_FALSE(progress.isEmpty()) << "no progress in " << elapsed << " ms";
+    EXPECT_GE(firstProgressAt, 200);
+    EXPECT_LE(progress.size(), elapsed / 100 + 1) << progress.join(u'|').toStdString();
+    int previous = -1;
+    for (const QString &text : progress) {
+        const int percent = text.sliced(6).chopped(1).toInt();
+        EXPECT_GT(percent, previous) << progress.join(u'|').toStdString();
+        EXPECT_LE(percent, 100);
+        previous = percent;
+    }
+    EXPECT_EQ(Lines().value(0), u"201 rows"_s);
+}
+
+} // namespace
