@@ -7,7 +7,6 @@
 #include "unit1.h"
 
 #include <QCoreApplication>
-#include <QLayout>
 
 #include <gtest/gtest.h>
 
@@ -47,8 +46,6 @@ protected:
     {
         form.SpinEdit1->SetMinValue(10);
         form.SpinEdit1->SetValue(n);
-        // The offscreen platform warns when a shown window's size limits change: settle them first.
-        form.layout()->activate();
         form.Show();
     }
 

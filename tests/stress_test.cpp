@@ -14,7 +14,6 @@
 #include "unit1.h"
 
 #include <QCoreApplication>
-#include <QLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -123,7 +122,6 @@ private:
         FWindow->SpinEdit1->SetMinValue(kMinN);
         FWindow->SpinEdit1->SetMaxValue(kMaxN);
         FWindow->SpinEdit1->SetValue(Uniform(kMinN, kMaxN));
-        FWindow->layout()->activate(); // the offscreen platform warns when a shown window's size limits change
         FWindow->Show();
         FClosed = false;
         FLimit.reset();
