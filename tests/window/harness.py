@@ -118,6 +118,12 @@ class Program:
             self.process.kill()
             raise Failure(f"the program did not end within {timeout} s")
 
+    def close_and_expect_exit_0(self):
+        """Closes the window as the close box does and checks that the program then ends with exit code 0."""
+        self.close()
+        code = self.wait_exit()
+        check(code == 0, f"exit code {code}, not 0")
+
     def kill(self):
         if self.process.poll() is None:
             self.process.kill()

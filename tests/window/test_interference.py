@@ -113,12 +113,6 @@ def views(program):
     return {"top": top, "middle": middle, "end": end}
 
 
-def finish(program):
-    program.close()
-    code = program.wait_exit()
-    check(code == 0, f"exit code {code}, not 0")
-
-
 def fill_and_look(executable, buttons, judge_peak=lambda peak: None):
     """Starts the program, presses `buttons` together, hands the peak memory once it has settled to
     `judge_peak`, and returns the peak and the views of the list."""
@@ -131,7 +125,7 @@ def fill_and_look(executable, buttons, judge_peak=lambda peak: None):
         peak = memory_kb(program, "VmHWM")
         judge_peak(peak)
         seen = views(program)
-        finish(program)
+        program.close_and_expect_exit_0()
         return peak, seen
     finally:
         program.kill()
