@@ -2,6 +2,7 @@
 // list and its rows in both styles, the selection, the buttons and the number entry.
 
 #include "errors.h"
+#include "qtprinting.h"
 #include "tapplication.h"
 #include "tlistboxaccessible.h"
 #include "unit1.h"

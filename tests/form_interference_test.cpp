@@ -3,6 +3,7 @@
 // event pump is scripted, so that things happen at chosen pump calls of a generation.
 
 #include "errors.h"
+#include "qtprinting.h"
 #include "tapplication.h"
 #include "unit1.h"
 

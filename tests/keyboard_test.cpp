@@ -1,6 +1,7 @@
 // The window used from the keyboard alone: Tab and Shift+Tab through the controls, Space on a button,
 // and the list's navigation keys.
 
+#include "qtprinting.h"
 #include "unit1.h"
 #include "widgettest.h"
 

@@ -10,6 +10,7 @@
 // A failure names the seed; LISTFILL_STRESS_SEED=<seed> replays the run, LISTFILL_STRESS_SEQUENCES
 // sets how many sequences it has.
 
+#include "qtprinting.h"
 #include "tapplication.h"
 #include "unit1.h"
 

@@ -1,6 +1,7 @@
 // Filling the window's list through its two buttons, as a user does.
 
 #include "paintwatcher.h"
+#include "qtprinting.h"
 #include "tapplication.h"
 #include "unit1.h"
 
