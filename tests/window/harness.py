@@ -74,12 +74,16 @@ class Program:
         xtest.fake_input(self.display, X.ButtonRelease, 1)
         self.display.sync()
 
+    def press_key(self, name):
+        """Presses and releases the key of the keysym called `name`, such as "End", "BackSpace" or "5"."""
+        code = self.display.keysym_to_keycode(XK.string_to_keysym(name))
+        xtest.fake_input(self.display, X.KeyPress, code)
+        xtest.fake_input(self.display, X.KeyRelease, code)
+        self.display.sync()
+
     def type_keys(self, text):
         for char in text:
-            code = self.display.keysym_to_keycode(XK.string_to_keysym(char))
-            xtest.fake_input(self.display, X.KeyPress, code)
-            xtest.fake_input(self.display, X.KeyRelease, code)
-        self.display.sync()
+            self.press_key(char)
 
     def close(self):
         """Asks the window to close as a window manager does for the close box: WM_DELETE_WINDOW."""
