@@ -13,7 +13,6 @@
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
-#include <QLayout>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
@@ -86,15 +85,9 @@ void Progress(const QString &text)
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
-// Shows a top-level window and waits until it can be painted. Its layout sets its size limits first:
-// the offscreen platform cannot pass on a change of them to a window that exists, and warns.
-template <class Show>
-void ShowWindow(QWidget &window, Show &&show)
+// Waits until a window that has just been shown can be painted.
+void WaitExposed(QWidget &window)
 {
-    window.ensurePolished();
-    if (QLayout *layout = window.layout())
-        layout->activate();
-    show();
     if (!QTest::qWaitForWindowExposed(&window))
         Progress(QStringLiteral("warning: a window was not exposed"));
 }
@@ -104,7 +97,8 @@ void ShowWindow(QWidget &window, Show &&show)
 std::unique_ptr<TForm1> NewForm(int n)
 {
     auto form = std::make_unique<TForm1>();
-    ShowWindow(*form, [&form] { form->Show(); });
+    form->Show();
+    WaitExposed(*form);
     form->SpinEdit1->SetValue(n);
     QCoreApplication::processEvents();
     return form;
@@ -157,7 +151,8 @@ TFillRun OursFill(TForm1 &form, bool standard, bool probeLoop = false)
 std::unique_ptr<TextbookWindow> NewTextbook(int n, const QFont &font)
 {
     auto window = std::make_unique<TextbookWindow>(font);
-    ShowWindow(*window, [&window] { window->show(); });
+    window->show();
+    WaitExposed(*window);
     window->Entry->setValue(n);
     QCoreApplication::processEvents();
     return window;

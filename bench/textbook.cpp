@@ -81,6 +81,10 @@ TextbookWindow::TextbookWindow(const QFont &font)
     layout->setSpacing(0);
     layout->addWidget(FStack);
     layout->addWidget(panel);
+    // Laid out now, before the native window is made: the offscreen platform cannot pass on a later
+    // change of the size limits that the layout sets, and warns.
+    ensurePolished();
+    layout->activate();
 
     connect(StandardButton, &QPushButton::clicked, this, &TextbookWindow::StandardFill);
     connect(VirtualButton, &QPushButton::clicked, this, &TextbookWindow::VirtualFill);

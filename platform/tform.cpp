@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLayout>
 #include <QScreen>
 
 #include <algorithm>
@@ -18,6 +19,12 @@ TForm::TForm(QWidget *parent)
 
 void TForm::Show()
 {
+    // The layout sets the window's size limits. Settled before the native window is made, they reach
+    // the window system with the first map, so a window manager never sees them change; the offscreen
+    // platform cannot pass on a later change at all, and warns.
+    ensurePolished();
+    if (QLayout *layout = this->layout())
+        layout->activate();
     show();
 }
 

@@ -15,7 +15,8 @@ class TForm : public QWidget
 public:
     explicit TForm(QWidget *parent = nullptr);
 
-    /// Shows the form, raising OnShow first.
+    /// Lays the form out, so that the window system learns its size limits when it first maps it, then
+    /// shows it, raising OnShow first. Show forms through this rather than QWidget::show().
     void Show();
 
     /// Asks the close question through OnCloseQuery without closing the form: whether it may close.

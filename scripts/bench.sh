@@ -5,9 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-install_missing_packages
-cmake --preset release >/dev/null
-cmake --build --preset release --target listfill_bench
+build_release_target listfill_bench
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
     export XDG_RUNTIME_DIR="$PWD/build/release/bench/runtime"
     mkdir -p "$XDG_RUNTIME_DIR"

@@ -1,5 +1,5 @@
 # The Debian 12 packages that building, running and testing listfill need: the one list of them.
-# Sourced by run.sh and test.sh, which call install_missing_packages.
+# Sourced by run.sh, bench.sh and test.sh from the top of the source tree.
 LISTFILL_PACKAGES=(
     # build
     cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
@@ -23,4 +23,11 @@ install_missing_packages() {
     echo "Installing: ${missing[*]}"
     "${as_root[@]}" apt-get update
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# Installs what is missing, then configures the release preset and builds the target $1 in it.
+build_release_target() {
+    install_missing_packages
+    cmake --preset release >/dev/null
+    cmake --build --preset release --target "$1"
 }

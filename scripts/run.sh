@@ -3,7 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-install_missing_packages
-cmake --preset release >/dev/null
-cmake --build --preset release --target listfill
+build_release_target listfill
 exec build/release/app/listfill

@@ -2,12 +2,13 @@
 // list and its rows in both styles, the selection, the buttons and the number entry.
 
 #include "errors.h"
+#include "qtprinting.h"
 #include "tapplication.h"
 #include "tlistboxaccessible.h"
 #include "unit1.h"
+#include "widgettest.h"
 
 #include <QAccessible>
-#include <QLayout>
 #include <QScopeGuard>
 #include <QTest>
 #include <QtGui/private/qguiapplication_p.h>
@@ -67,17 +68,6 @@ private:
     }
     static void Record(QAccessibleEvent *event) { Events().push_back({event->type(), event->object(), event->child()}); }
 };
-
-/// Shows a top-level window and waits until it is active. Its layout sets its size limits first: the
-/// offscreen platform warns about a change of them on a window that exists.
-bool ShowActive(QWidget &window)
-{
-    window.ensurePolished();
-    if (QLayout *layout = window.layout())
-        layout->activate();
-    window.show();
-    return QTest::qWaitForWindowActive(&window);
-}
 
 QAccessibleInterface *Accessible(QObject *object)
 {

@@ -3,11 +3,11 @@
 // event pump is scripted, so that things happen at chosen pump calls of a generation.
 
 #include "errors.h"
+#include "qtprinting.h"
 #include "tapplication.h"
 #include "unit1.h"
 
 #include <QCoreApplication>
-#include <QLayout>
 
 #include <gtest/gtest.h>
 
@@ -47,8 +47,6 @@ protected:
     {
         form.SpinEdit1->SetMinValue(10);
         form.SpinEdit1->SetValue(n);
-        // The offscreen platform warns when a shown window's size limits change: settle them first.
-        form.layout()->activate();
         form.Show();
     }
 

@@ -1,12 +1,11 @@
 #include "errors.h"
-#include "eventpump.h"
+#include "fakes.h"
 #include "generation.h"
 #include "qtprinting.h"
 #include "tstringlist.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -16,33 +15,6 @@ QString ExpectedLine(int i)
 {
     return QStringLiteral("    ") + QString::number(i).rightJustified(6, u'0');
 }
-
-// An event pump that counts its calls, notes how many lines the list held at each one, and can run
-// something of its own on a given call, as the window's events would.
-class FakePump final : public IEventPump
-{
-public:
-    explicit FakePump(const TStringList *lines = nullptr)
-        : FLines(lines)
-    {
-    }
-
-    void ProcessMessages() override
-    {
-        ++Calls;
-        if (FLines && FLines->Count() != Calls)
-            ++CallsNotAfterALine;
-        if (OnCall)
-            OnCall(Calls);
-    }
-
-    int Calls = 0;
-    int CallsNotAfterALine = 0;
-    std::function<void(int call)> OnCall;
-
-private:
-    const TStringList *FLines;
-};
 
 const auto kAlways = [] { return true; };
 
@@ -61,7 +33,12 @@ TEST_P(GenerationSize, MakesLinesZeroToNAndPumpsAfterEveryLine)
 {
     const SizeCase &c = GetParam();
     TStringList lines;
-    FakePump pump(&lines);
+    FakePump pump;
+    int callsNotAfterALine = 0; // each pump comes right after a line: at call k the list holds k lines
+    pump.OnCall = [&](int call) {
+        if (lines.Count() != call)
+            ++callsNotAfterALine;
+    };
     int reads = 0;
 
     EXPECT_TRUE(GenerateLines(lines, [&] { ++reads; return c.N; }, pump, kAlways));
@@ -76,7 +53,7 @@ TEST_P(GenerationSize, MakesLinesZeroToNAndPumpsAfterEveryLine)
             ADD_FAILURE() << "line " << i << " is '" << lines.Strings(i).toStdString() << "'";
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(pump.Calls, c.N + 1);
-    EXPECT_EQ(pump.CallsNotAfterALine, 0);
+    EXPECT_EQ(callsNotAfterALine, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,10 +1,11 @@
 // The window used from the keyboard alone: Tab and Shift+Tab through the controls, Space on a button,
 // and the list's navigation keys.
 
+#include "qtprinting.h"
 #include "unit1.h"
+#include "widgettest.h"
 
 #include <QApplication>
-#include <QLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -12,17 +13,6 @@
 #include <memory>
 
 namespace {
-
-/// Shows a top-level window and waits until it is active. Its layout sets its size limits first: the
-/// offscreen platform warns about a change of them on a window that exists.
-bool ShowActive(QWidget &window)
-{
-    window.ensurePolished();
-    if (QLayout *layout = window.layout())
-        layout->activate();
-    window.show();
-    return QTest::qWaitForWindowActive(&window);
-}
 
 /// The shown main window with a small N, so that a fill takes little time.
 class Keyboard : public testing::Test

@@ -1,94 +1,16 @@
 // The two fills against a recording list and a pump that lets a test look in during the generation.
 
 #include "errors.h"
-#include "eventpump.h"
+#include "fakes.h"
 #include "listfiller.h"
-#include "textstore.h"
 #include "tstringlist.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
 namespace {
-
-/// A list that keeps a copy of the rows in the standard style and only a count in the virtual one,
-/// whose virtual rows are the data list's lines, as the window answers them.
-class FakeListBox : public IListBox, public IListItems
-{
-public:
-    explicit FakeListBox(const std::unique_ptr<TStringList> &dataList)
-        : FDataList(dataList)
-    {
-    }
-
-    TListBoxStyle Style() const override { return style; }
-    void SetStyle(TListBoxStyle value) override
-    {
-        if (value != style)
-            Clear();
-        style = value;
-    }
-    void SetCount(int count) override
-    {
-        if (style != lbVirtual)
-            throw EListError(ErrorText::CountNeedsVirtualStyle(QStringLiteral("ListBox1")));
-        virtualCount = count;
-    }
-    IListItems &Items() override { return *this; }
-
-    int Count() const override { return style == lbVirtual ? virtualCount : int(rows.Count()); }
-    QString Strings(int index) const override
-    {
-        if (index < 0 || index >= Count())
-            throw EListError(ErrorText::ListIndexOutOfBounds(index));
-        if (style == lbStandard)
-            return rows.Line(index).toString();
-        return FDataList ? FDataList->Strings(index) : QString();
-    }
-    void Clear() override
-    {
-        rows.Clear();
-        virtualCount = 0;
-    }
-    void BeginUpdate() override { ++updateDepth; }
-    void EndUpdate() override { --updateDepth; }
-    void Assign(const TStringList &lines) override
-    {
-        ++assigns;
-        EXPECT_GT(updateDepth, 0) << "rows copied while the list redraws itself";
-        try {
-            rows.Assign(lines.Lines());
-        } catch (const std::bad_alloc &) {
-            throw EListError(ErrorText::CannotInsertLine());
-        }
-    }
-
-    TListBoxStyle style = lbStandard;
-    TTextStore rows;
-    int virtualCount = 0;
-    int updateDepth = 0;
-    int assigns = 0;
-
-private:
-    const std::unique_ptr<TStringList> &FDataList;
-};
-
-/// Runs `onPump` at each pump, with the number of the pump counted from 1.
-class FakePump : public IEventPump
-{
-public:
-    void ProcessMessages() override
-    {
-        ++pumps;
-        if (onPump)
-            onPump(pumps);
-    }
-    int pumps = 0;
-    std::function<void(int pump)> onPump;
-};
 
 class ListFillerTest : public testing::Test
 {
@@ -127,8 +49,8 @@ TEST_P(ListFillerRowsTest, ShowsLinesZeroToN)
     EXPECT_EQ(dataList->Count(), n + 1);
     EXPECT_EQ(list.Strings(0).toStdString(), "    000000");
     EXPECT_EQ(list.Strings(n).toStdString(), GetParam().last);
-    EXPECT_EQ(list.updateDepth, 0);
-    EXPECT_EQ(list.assigns, GetParam().style == lbStandard ? 1 : 0);
+    EXPECT_EQ(list.UpdateDepth, 0);
+    EXPECT_EQ(list.Assigns, GetParam().style == lbStandard ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ListFillerRowsTest,
@@ -157,13 +79,13 @@ TEST_P(ListFillerSecondFillTest, StartsFromAnEmptyListInItsStyle)
 
     n = 20000;
     bool looked = false;
-    pump.onPump = [&](int) {
+    pump.OnCall = [&](int) {
         if (looked)
             return;
         looked = true;
         EXPECT_EQ(list.Style(), GetParam().second);
         EXPECT_EQ(list.Count(), 0) << "rows left over when the generation started";
-        EXPECT_EQ(list.rows.Count(), 0);
+        EXPECT_EQ(list.Rows.Count(), 0);
         EXPECT_EQ(dataList->Count(), 1) << "the data list starts empty";
     };
     ASSERT_EQ(Fill(GetParam().second), TFillResult::Shown);
@@ -180,14 +102,14 @@ INSTANTIATE_TEST_SUITE_P(Styles, ListFillerSecondFillTest,
 
 TEST_F(ListFillerTest, ARefusedRowLeavesTheRowsSoFarAndResumesRedrawing)
 {
-    list.rows.SetLineLimit(4321);
+    list.Rows.SetLineLimit(4321);
     try {
         filler.StandardFill();
         ADD_FAILURE() << "the fill went through";
     } catch (const EListError &e) {
         EXPECT_EQ(e.Message().toStdString(), "行を挿入できません");
     }
-    EXPECT_EQ(list.updateDepth, 0) << "redrawing not resumed";
+    EXPECT_EQ(list.UpdateDepth, 0) << "redrawing not resumed";
     EXPECT_EQ(list.Count(), 4321);
     EXPECT_EQ(list.Strings(4320).toStdString(), "    004320");
     EXPECT_EQ(dataList->Count(), n + 1);
@@ -197,21 +119,21 @@ TEST_F(ListFillerTest, ADataListReleasedDuringTheGenerationIsLeftAloneAndTheNext
 {
     for (TListBoxStyle style : {lbStandard, lbVirtual}) {
         SCOPED_TRACE(Name(style));
-        pump.onPump = [this](int pump) {
+        pump.OnCall = [this](int pump) {
             if (pump == 100)
                 dataList.reset();
         };
         EXPECT_EQ(Fill(style), TFillResult::Superseded);
         EXPECT_EQ(dataList, nullptr);
         EXPECT_EQ(list.Count(), 0) << "rows handed over without a data list";
-        EXPECT_EQ(list.updateDepth, 0);
+        EXPECT_EQ(list.UpdateDepth, 0);
 
-        pump.onPump = nullptr;
+        pump.OnCall = nullptr;
         EXPECT_EQ(Fill(style), TFillResult::Shown);
         ASSERT_NE(dataList, nullptr);
         EXPECT_EQ(dataList->Count(), n + 1);
         EXPECT_EQ(list.Count(), n + 1);
-        pump.pumps = 0;
+        pump.Calls = 0;
     }
 }
 

@@ -4,9 +4,9 @@
 // the data list and the list hold once everything has settled.
 
 #include "errors.h"
-#include "eventpump.h"
-#include "listboxapi.h"
+#include "fakes.h"
 #include "listfiller.h"
+#include "qtprinting.h"
 #include "tstringlist.h"
 
 #include <gtest/gtest.h>
@@ -22,59 +22,6 @@ QString Line(int i)
 {
     return QString::asprintf("    %.6d", i);
 }
-
-// A list box that keeps what it is told, with the rules the fills rely on: changing the style drops the
-// rows, the count can only be set in the virtual style, rows can only be assigned in the standard one.
-class FakeListBox : public IListBox, public IListItems
-{
-public:
-    std::function<QString(int)> OnData;
-    int UpdateDepth = 0;
-
-    TListBoxStyle Style() const override { return FStyle; }
-    void SetStyle(TListBoxStyle style) override
-    {
-        if (style != FStyle) {
-            FStyle = style;
-            Clear();
-        }
-    }
-    void SetCount(int count) override
-    {
-        if (FStyle != lbVirtual)
-            throw EListError(ErrorText::CountNeedsVirtualStyle(QStringLiteral("ListBox1")));
-        FCount = count;
-    }
-    IListItems &Items() override { return *this; }
-
-    int Count() const override { return FStyle == lbVirtual ? FCount : int(FRows.size()); }
-    QString Strings(int index) const override
-    {
-        if (index < 0 || index >= Count())
-            throw EListError(ErrorText::ListIndexOutOfBounds(index));
-        return FStyle == lbVirtual ? OnData(index) : FRows[index];
-    }
-    void Clear() override
-    {
-        FRows.clear();
-        FCount = 0;
-    }
-    void BeginUpdate() override { ++UpdateDepth; }
-    void EndUpdate() override { --UpdateDepth; }
-    void Assign(const TStringList &lines) override
-    {
-        if (FStyle != lbStandard)
-            throw EListError(ErrorText::CannotInsertLine());
-        FRows.clear();
-        for (int i = 0; i < lines.Count(); ++i)
-            FRows.push_back(lines.Strings(i));
-    }
-
-private:
-    TListBoxStyle FStyle = lbStandard;
-    std::vector<QString> FRows;
-    int FCount = 0;
-};
 
 // What the scripted user does.
 enum class Act {
@@ -115,15 +62,6 @@ void PrintTo(const ReentryCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class ScriptedPump : public IEventPump
-{
-public:
-    std::function<void(int call)> OnCall;
-    int Calls = 0;
-
-    void ProcessMessages() override { OnCall(++Calls); }
-};
-
 // A released list kept alive, and what it held when it was released.
 struct KeptList {
     std::unique_ptr<TStringList> list;
@@ -135,7 +73,6 @@ class Reentry : public testing::TestWithParam<ReentryCase>
 protected:
     Reentry()
     {
-        list.OnData = [this](int index) { return dataList ? dataList->Strings(index) : QString(); };
         pump.OnCall = [this](int call) {
             const auto steps = GetParam().atPump.find(call);
             if (steps != GetParam().atPump.end())
@@ -178,8 +115,8 @@ protected:
     }
 
     std::unique_ptr<TStringList> dataList = std::make_unique<TStringList>(); // as the window's show event leaves it
-    FakeListBox list;
-    ScriptedPump pump;
+    FakeListBox list{dataList};
+    FakePump pump;
     int n = 0;
     TListFiller filler{dataList, list, pump, [this] { return n; }};
     std::vector<Outcome> outcomes;

@@ -10,11 +10,11 @@
 // A failure names the seed; LISTFILL_STRESS_SEED=<seed> replays the run, LISTFILL_STRESS_SEQUENCES
 // sets how many sequences it has.
 
+#include "qtprinting.h"
 #include "tapplication.h"
 #include "unit1.h"
 
 #include <QCoreApplication>
-#include <QLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -123,7 +123,6 @@ private:
         FWindow->SpinEdit1->SetMinValue(kMinN);
         FWindow->SpinEdit1->SetMaxValue(kMaxN);
         FWindow->SpinEdit1->SetValue(Uniform(kMinN, kMaxN));
-        FWindow->layout()->activate(); // the offscreen platform warns when a shown window's size limits change
         FWindow->Show();
         FClosed = false;
         FLimit.reset();

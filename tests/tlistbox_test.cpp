@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "format.h"
 #include "paintwatcher.h"
+#include "qtprinting.h"
 #include "tapplication.h"
 #include "tlistbox.h"
 #include "tstringlist.h"
@@ -22,9 +23,9 @@
 
 namespace {
 
-std::string Line(int i)
+QString Line(int i)
 {
-    return Format(u"    %.6d", i).toStdString();
+    return Format(u"    %.6d", i);
 }
 
 void AddLines(TStringList &lines, int count)
@@ -80,13 +81,13 @@ TEST_F(ListBoxTest, StandardStyleKeepsCopiesInOrderAndAssignReplacesThem)
     items.Assign(lines);
     items.Assign(lines);
     ASSERT_EQ(items.Count(), 1000);
-    EXPECT_EQ(items.Strings(0).toStdString(), Line(0));
-    EXPECT_EQ(items.Strings(537).toStdString(), Line(537));
-    EXPECT_EQ(items.Strings(999).toStdString(), Line(999));
+    EXPECT_EQ(items.Strings(0), Line(0));
+    EXPECT_EQ(items.Strings(537), Line(537));
+    EXPECT_EQ(items.Strings(999), Line(999));
     EXPECT_TRUE(asked.empty()) << "the standard style asks for nothing";
 
     lines.Clear(); // the rows are the list's own copy
-    EXPECT_EQ(items.Strings(999).toStdString(), Line(999));
+    EXPECT_EQ(items.Strings(999), Line(999));
 
     items.Clear();
     EXPECT_EQ(items.Count(), 0);
@@ -107,7 +108,7 @@ TEST_F(ListBoxTest, VirtualStyleKeepsOnlyACountAndAsksForEveryText)
     MakeVirtual(1000000);
     EXPECT_EQ(items.Count(), 1000000);
     EXPECT_EQ(list.RowBytes(), 0);
-    EXPECT_EQ(items.Strings(999999).toStdString(), Line(999999));
+    EXPECT_EQ(items.Strings(999999), Line(999999));
     EXPECT_EQ(asked, std::vector<int>{999999});
 }
 
@@ -202,7 +203,7 @@ TEST_F(ListBoxTest, ARefusedRowStopsTheCopyAndKeepsTheRowsBeforeIt)
         EXPECT_EQ(e.Message().toStdString(), "行を挿入できません");
     }
     ASSERT_EQ(items.Count(), 3);
-    EXPECT_EQ(items.Strings(2).toStdString(), Line(2));
+    EXPECT_EQ(items.Strings(2), Line(2));
     EXPECT_EQ(lines.Count(), 10);
 }
 

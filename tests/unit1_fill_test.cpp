@@ -1,11 +1,11 @@
 // Filling the window's list through its two buttons, as a user does.
 
 #include "paintwatcher.h"
+#include "qtprinting.h"
 #include "tapplication.h"
 #include "unit1.h"
 
 #include <QApplication>
-#include <QLayout>
 #include <QTest>
 #include <QTimer>
 
@@ -35,10 +35,6 @@ protected:
         Application->OnException = [this](const QString &message) { messages << message; };
         QObject::connect(form.ListBox1, &TListBox::OnData,
                          [this](QWidget *, int index, QString &data) { answers.emplace_back(index, data); });
-        // Laid out before it has a native window: the offscreen platform warns when a shown window's
-        // size limits change, and every warning fails a test.
-        form.ensurePolished();
-        form.layout()->activate();
         form.Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     }

@@ -1,17 +1,21 @@
 #pragma once
 
-#include <QLayout>
+#include "tform.h"
+
 #include <QTest>
 #include <QWidget>
 
-/// Shows a top-level window and waits until it is the active one, so that it has the keyboard focus.
-/// Its layout sets its size limits before it first appears: the offscreen platform cannot pass on a
-/// change of them to a window that exists, and warns, which the tests treat as a failure.
+/// Shows a form through TForm::Show, which lays it out first, and waits until it is the active window,
+/// so that it has the keyboard focus.
+[[nodiscard]] inline bool ShowActive(TForm &form)
+{
+    form.Show();
+    return QTest::qWaitForWindowActive(&form);
+}
+
+/// The same for a plain top-level widget without a layout, whose size limits never change once shown.
 [[nodiscard]] inline bool ShowActive(QWidget &window)
 {
-    window.ensurePolished();
-    if (QLayout *layout = window.layout())
-        layout->activate();
     window.show();
     return QTest::qWaitForWindowActive(&window);
 }

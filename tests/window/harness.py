@@ -74,12 +74,16 @@ class Program:
         xtest.fake_input(self.display, X.ButtonRelease, 1)
         self.display.sync()
 
+    def press_key(self, name):
+        """Presses and releases the key of the keysym called `name`, such as "End", "BackSpace" or "5"."""
+        code = self.display.keysym_to_keycode(XK.string_to_keysym(name))
+        xtest.fake_input(self.display, X.KeyPress, code)
+        xtest.fake_input(self.display, X.KeyRelease, code)
+        self.display.sync()
+
     def type_keys(self, text):
         for char in text:
-            code = self.display.keysym_to_keycode(XK.string_to_keysym(char))
-            xtest.fake_input(self.display, X.KeyPress, code)
-            xtest.fake_input(self.display, X.KeyRelease, code)
-        self.display.sync()
+            self.press_key(char)
 
     def close(self):
         """Asks the window to close as a window manager does for the close box: WM_DELETE_WINDOW."""
@@ -117,6 +121,12 @@ class Program:
         except subprocess.TimeoutExpired:
             self.process.kill()
             raise Failure(f"the program did not end within {timeout} s")
+
+    def close_and_expect_exit_0(self):
+        """Closes the window as the close box does and checks that the program then ends with exit code 0."""
+        self.close()
+        code = self.wait_exit()
+        check(code == 0, f"exit code {code}, not 0")
 
     def kill(self):
         if self.process.poll() is None:

@@ -93,9 +93,7 @@ def test(executable):
         press(standard)
         check_rows(list_box, 10001, "lbStandard")
 
-        program.close()
-        code = program.wait_exit()
-        check(code == 0, f"exit code {code}, not 0")
+        program.close_and_expect_exit_0()
     finally:
         program.kill()
 

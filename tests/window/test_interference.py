@@ -11,7 +11,7 @@
 import os
 import time
 
-from Xlib import X, XK
+from Xlib import X
 from Xlib.ext import xtest
 
 from harness import Failure, Program, check, run
@@ -25,13 +25,6 @@ FIRST_ROW = (20, 8)
 SCROLL_BAR_MIDDLE = (190 - 6, 158 // 2)
 # Half of what 1,000,001 lines take (ten or eleven UTF-16 characters and a four-byte offset each).
 HALF_THE_LINES_KB = 12 * 1024
-
-
-def key(program, name):
-    code = program.display.keysym_to_keycode(XK.string_to_keysym(name))
-    xtest.fake_input(program.display, X.KeyPress, code)
-    xtest.fake_input(program.display, X.KeyRelease, code)
-    program.display.sync()
 
 
 def press(program, button, x_button=1):
@@ -77,9 +70,9 @@ def settle(program, timeout=60):
 def start_with_n(executable):
     program = Program(executable)
     program.click(*ENTRY)
-    key(program, "End")
+    program.press_key("End")
     for _ in range(8):
-        key(program, "BackSpace")
+        program.press_key("BackSpace")
     program.type_keys(N)
     settle(program)
     return program
@@ -107,16 +100,10 @@ def views(program):
     program.display.sync()
     middle = settle(program)
     check(middle != selected, "the scroll bar did not move the rows")
-    key(program, "End")
+    program.press_key("End")
     end = settle(program)
     check(end != middle, "End did not move to the last row")
     return {"top": top, "middle": middle, "end": end}
-
-
-def finish(program):
-    program.close()
-    code = program.wait_exit()
-    check(code == 0, f"exit code {code}, not 0")
 
 
 def fill_and_look(executable, buttons, judge_peak=lambda peak: None):
@@ -131,7 +118,7 @@ def fill_and_look(executable, buttons, judge_peak=lambda peak: None):
         peak = memory_kb(program, "VmHWM")
         judge_peak(peak)
         seen = views(program)
-        finish(program)
+        program.close_and_expect_exit_0()
         return peak, seen
     finally:
         program.kill()

@@ -12,9 +12,7 @@ def test(executable):
         screen_width, screen_height = program.screen_size()
         expected = ((screen_width - width) // 2, (screen_height - height) // 2)
         check((x, y) == expected, f"window at {x},{y}, not centred at {expected[0]},{expected[1]}")
-        program.close()
-        code = program.wait_exit()
-        check(code == 0, f"exit code {code}, not 0")
+        program.close_and_expect_exit_0()
     finally:
         program.kill()
 
