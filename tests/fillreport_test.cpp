@@ -15,7 +15,6 @@
 
 #include <chrono>
 #include <functional>
-#include <map>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -61,26 +60,15 @@ TEST(ProgressText, IsThePercentageOfTheLinesMade)
 }
 
 /// The shown window, with an entry whose minimum is lowered so that fills stay small, and a scripted pump.
-class Report : public testing::Test
+class Report : public ScriptedPumpTest
 {
 protected:
     void SetUp() override
     {
-        Application->OnException = [this](const QString &message) { errors << message; };
-        Application->OnProcessMessages = [this] {
-            const auto action = atPump.find(++pumps);
-            if (action != atPump.end())
-                action->second();
-        };
+        ScriptedPumpTest::SetUp();
         form.SpinEdit1->SetMinValue(10);
         form.SpinEdit1->SetValue(N);
         ASSERT_TRUE(ShowActive(form));
-    }
-
-    void TearDown() override
-    {
-        Application->OnProcessMessages = nullptr;
-        Application->OnException = nullptr;
     }
 
     void Press(TListBoxStyle style) { (style == lbStandard ? form.Button1 : form.Button2)->click(); }
@@ -88,9 +76,6 @@ protected:
 
     static constexpr int N = 200;
     TForm1 form;
-    std::map<int, std::function<void()>> atPump;
-    int pumps = 0;
-    QStringList errors;
 };
 
 struct StyleCase

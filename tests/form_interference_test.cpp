@@ -6,13 +6,13 @@
 #include "qtprinting.h"
 #include "tapplication.h"
 #include "unit1.h"
+#include "widgettest.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <map>
 
 namespace {
 
@@ -21,25 +21,14 @@ QString Line(int i)
     return QString::asprintf("    %.6d", i);
 }
 
-class Window : public testing::Test
+class Window : public ScriptedPumpTest
 {
 protected:
-    void SetUp() override
-    {
-        Application->OnException = [this](const QString &message) { errors << message; };
-        Application->OnProcessMessages = [this] {
-            const auto action = atPump.find(++pumps);
-            if (action != atPump.end())
-                action->second();
-        };
-    }
-
     void TearDown() override
     {
         QCoreApplication::processEvents(); // errors met while painting are reported from the queue
         EXPECT_EQ(errors, QStringList()) << "unexpected error messages";
-        Application->OnProcessMessages = nullptr;
-        Application->OnException = nullptr;
+        ScriptedPumpTest::TearDown();
     }
 
     /// Shows `form` with the entry at `n`; a lowered minimum keeps the fills small.
@@ -72,9 +61,6 @@ protected:
             ASSERT_EQ(form.ListBox1->Items().Strings(i), Line(i)) << "row " << i;
     }
 
-    std::map<int, std::function<void()>> atPump;
-    int pumps = 0;
-    QStringList errors;
 };
 
 TEST_F(Window, CloseDuringFillReleasesDataListAndStopsAtOnce)

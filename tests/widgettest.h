@@ -1,9 +1,16 @@
 #pragma once
 
+#include "tapplication.h"
 #include "tform.h"
 
+#include <QStringList>
 #include <QTest>
 #include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
 
 /// Shows a form through TForm::Show, which lays it out first, and waits until it is the active window,
 /// so that it has the keyboard focus.
@@ -19,3 +26,30 @@
     window.show();
     return QTest::qWaitForWindowActive(&window);
 }
+
+/// A test that scripts the application's event pump and collects the messages of errors: the action in
+/// atPump[k] runs at the k-th pump call instead of the toolkit's event loop, and the error handler adds
+/// each message to `errors` instead of showing it.
+class ScriptedPumpTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Application->OnException = [this](const QString &message) { errors << message; };
+        Application->OnProcessMessages = [this] {
+            const auto action = atPump.find(++pumps);
+            if (action != atPump.end())
+                action->second();
+        };
+    }
+
+    void TearDown() override
+    {
+        Application->OnProcessMessages = nullptr;
+        Application->OnException = nullptr;
+    }
+
+    std::map<int, std::function<void()>> atPump;
+    int pumps = 0;
+    QStringList errors;
+};
