@@ -47,6 +47,7 @@ void TApplication::Initialize()
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     FApp = std::make_unique<QApplication>(FArgc, FArgv);
     FApp->setQuitOnLastWindowClosed(false); // the main form ends the program, see TForm::closeEvent
+    TForm::InstallAccessibility();
     TListBoxAccessible::Install();
     // The session manager asks before a log-off or shut-down; Qt wants this answered directly.
     QObject::connect(

@@ -286,6 +286,14 @@ INSTANTIATE_TEST_SUITE_P(Buttons, ButtonAccessibility,
                                          TButtonCase{"Virtual", &TForm1::Button2, "lbVirtual", lbVirtual}),
                          [](const testing::TestParamInfo<TButtonCase> &info) { return info.param.Name; });
 
+TEST_F(WindowAccessibility, TheWindowIsAWindowNamedByItsCaption)
+{
+    QAccessibleInterface *window = Accessible(Form.get());
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Form1"));
+    EXPECT_GE(window->indexOfChild(Accessible(Form->ListBox1)), 0);
+}
+
 TEST_F(WindowAccessibility, NumberEntryExposesItsValueRangeAndText)
 {
     TSpinEdit *entry = Form->SpinEdit1;
