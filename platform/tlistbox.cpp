@@ -164,7 +164,6 @@ QString TListBox::RowText(int index) const
     try {
         return Strings(index);
     } catch (...) {
-        // Painting cannot stop for a message box, so the error is shown once the paint is over.
         Application->HandleExceptionLater(std::current_exception());
         return {};
     }

@@ -31,6 +31,10 @@ public:
     /// The height of every row, in pixels.
     int ItemHeight() const { return FItemHeight; }
     void SetItemHeight(int pixels);
+    /// The text of row `index` as it is shown, to the eye or to assistive technology: an error in getting
+    /// it cannot stop a paint for a message box, so it is reported once the current event is over, and
+    /// the row reads as empty.
+    QString RowText(int index) const;
     /// Where row `index` lies, in the coordinates of the viewport that the rows are drawn on.
     QRect ItemRect(int index) const;
     /// The memory that the list holds for its rows, in bytes: the copy of the rows in the standard style.
@@ -60,7 +64,6 @@ private:
     void EndUpdate() override;
     void Assign(const TStringList &lines) override;
 
-    QString RowText(int index) const;
     int RowAt(int y) const;
     int WholeRowsInView() const;
     void MakeVisible(int index);

@@ -1,6 +1,5 @@
 #include "tlistboxaccessible.h"
 
-#include "tapplication.h"
 #include "tlistbox.h"
 
 #include <QPointer>
@@ -54,16 +53,7 @@ public:
 
     QString text(QAccessible::Text type) const override
     {
-        if (type != QAccessible::Name || !isValid())
-            return {};
-        try {
-            return List()->Items().Strings(FRow);
-        } catch (...) {
-            // As when the row is painted: the error is shown once the current event is over.
-            if (Application)
-                Application->HandleExceptionLater(std::current_exception());
-            return {};
-        }
+        return type == QAccessible::Name && isValid() ? List()->RowText(FRow) : QString();
     }
 
     QRect rect() const override
