@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QSessionManager>
 
+#include <xcb/xcb.h>
+
 using namespace std::chrono_literals;
 
 TApplication *Application = nullptr;
@@ -144,9 +146,17 @@ void TApplication::Beep()
 QString NoDisplayReason()
 {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    const bool usesX11 = platform.isEmpty() || platform.startsWith("xcb");
-    if (usesX11 && qEnvironmentVariableIsEmpty("DISPLAY"))
-        return QStringLiteral("no display to open the window on (DISPLAY is not set); "
-                              "to run without a screen, use: xvfb-run -a listfill");
+    if (!platform.isEmpty() && !platform.startsWith("xcb"))
+        return {}; // another window system, or none wanted: the toolkit speaks for itself
+    const QString hint = QStringLiteral("to run without a screen, use: xvfb-run -a listfill");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return QStringLiteral("no display to open the window on (DISPLAY is not set); %1").arg(hint);
+    // A display that is named but cannot be reached, as in a shell whose X server has gone: asked first,
+    // so that the toolkit does not abort on it.
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const bool reached = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    if (!reached)
+        return QStringLiteral("cannot open the display %1; %2").arg(qEnvironmentVariable("DISPLAY"), hint);
     return {};
 }

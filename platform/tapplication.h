@@ -111,5 +111,6 @@ void Dispatch(Handler &&handler) noexcept
     }
 }
 
-/// Why no window can be shown here, or an empty text when one can.
+/// Why no window can be shown here, or an empty text when one can: no X display named, or the one
+/// named cannot be reached.
 QString NoDisplayReason();

@@ -2,7 +2,7 @@
 # Sourced by run.sh, bench.sh and test.sh from the top of the source tree.
 LISTFILL_PACKAGES=(
     # build
-    cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
+    cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
     # run: the window system plugins and the gothic face that stands in for the window's font
     qt6-qpa-plugins fonts-ipafont-gothic
     # test and benchmark

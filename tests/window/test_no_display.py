@@ -6,10 +6,12 @@ import subprocess
 
 from harness import check, run
 
-# The environments of a shell without a desktop: no platform asked for, or X asked for by name.
+# The environments of a shell without a desktop: no platform asked for, X asked for by name, and a
+# display named that no X server answers for.
 CASES = {
     "no platform set": {},
     "xcb asked for": {"QT_QPA_PLATFORM": "xcb"},
+    "display gone": {"DISPLAY": ":97"},
 }
 
 
