@@ -5,6 +5,7 @@
 #include "tlistboxaccessible.h"
 #include "tstringlist.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -72,6 +73,9 @@ void TListBox::EndUpdate()
     if (FUpdateCount == 0 || --FUpdateCount > 0)
         return;
     setUpdatesEnabled(true);
+    // New rows may bring the scroll bar in, which narrows the rows. The scroll area does that from its
+    // event queue; done first, it leaves the one repaint the last one.
+    QCoreApplication::sendPostedEvents(this);
     repaint();
 }
 

@@ -236,6 +236,25 @@ TEST_F(ListBoxTest, StoppedRedrawingPaintsNothingUntilTheLastEndUpdateThenOnce)
     EXPECT_TRUE(list.updatesEnabled());
 }
 
+// Rows that bring the scroll bar in narrow the view; the repaint at EndUpdate already has the narrower
+// view, so no second paint follows, as in a fill, whose rows arrive just before EndUpdate.
+TEST_F(ListBoxTest, TheRepaintAtEndUpdateIsTheLastEvenWhenTheRowsBringTheScrollBarIn)
+{
+    ASSERT_FALSE(list.verticalScrollBar()->isVisible());
+    QList<int> paintedWidths;
+    PaintWatcher watcher(list.viewport(), [&] { paintedWidths << list.viewport()->width(); });
+    TStringList lines;
+    AddLines(lines, 100);
+
+    items.BeginUpdate();
+    items.Assign(lines);
+    items.EndUpdate();
+    QApplication::processEvents();
+
+    EXPECT_TRUE(list.verticalScrollBar()->isVisible());
+    EXPECT_EQ(paintedWidths, QList<int>{list.viewport()->width()});
+}
+
 // Painting: text placement, the selection's colours and the focus rectangle, read from the pixels.
 class ListBoxPaintTest : public ListBoxTest
 {
