@@ -2,6 +2,8 @@
 
 #include "tapplication.h"
 
+#include <functional>
+
 TForm1 *Form1 = nullptr;
 
 TForm1::TForm1(QWidget *parent)
@@ -35,7 +37,7 @@ void TForm1::Fill(TFillResult (TListFiller::*fill)())
 {
     const quint64 report = FReport->Begin();
     try {
-        const TFillResult result = (*FFiller.*fill)();
+        const TFillResult result = std::invoke(fill, *FFiller);
         FReport->End(report, result, ListBox1->Items().Count(), ListBox1->RowBytes());
     } catch (...) {
         FReport->Failed(report);
