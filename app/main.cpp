@@ -1,5 +1,5 @@
-#include "tapplication.h"
 #include "unit1.h"
+#include <widgets/tapplication.h>
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "unit1.h"
 
-#include "tapplication.h"
+#include <widgets/tapplication.h>
 
 #include <functional>
 

@@ -2,9 +2,9 @@
 
 #include "fillreport.h"
 #include "listfiller.h"
-#include "tform.h"
-#include "tstringlist.h"
 #include "ui_unit1.h"
+#include <core/tstringlist.h>
+#include <widgets/tform.h>
 
 #include <memory>
 #include <optional>

@@ -6,10 +6,10 @@
 #include "generation.h"
 #include "probes.h"
 #include "report.h"
-#include "tapplication.h"
 #include "textbook.h"
-#include "tstringlist.h"
 #include "unit1.h"
+#include <core/tstringlist.h>
+#include <widgets/tapplication.h>
 
 #include <QCommandLineParser>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #include "generation.h"
 
-#include "eventpump.h"
-#include "format.h"
-#include "tstringlist.h"
+#include <core/eventpump.h>
+#include <core/format.h>
+#include <core/tstringlist.h>
 
 #include <QVarLengthArray>
 

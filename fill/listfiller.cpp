@@ -1,7 +1,7 @@
 #include "listfiller.h"
 
 #include "generation.h"
-#include "tstringlist.h"
+#include <core/tstringlist.h>
 
 #include <QScopeGuard>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "listboxapi.h"
+#include <core/listboxapi.h>
 
 #include <QtGlobal>
 

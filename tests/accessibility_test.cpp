@@ -1,12 +1,12 @@
 // What assistive technology reads of the window through the toolkit's accessibility interfaces: the
 // list and its rows in both styles, the selection, the buttons and the number entry.
 
-#include "errors.h"
 #include "qtprinting.h"
-#include "tapplication.h"
-#include "tlistboxaccessible.h"
 #include "unit1.h"
 #include "widgettest.h"
+#include <core/errors.h>
+#include <widgets/tapplication.h>
+#include <widgets/tlistboxaccessible.h>
 
 #include <QAccessible>
 #include <QScopeGuard>

@@ -2,11 +2,11 @@
 
 // The list box and the event pump that the filling code is tested against, without a window.
 
-#include "errors.h"
-#include "eventpump.h"
-#include "listboxapi.h"
-#include "textstore.h"
-#include "tstringlist.h"
+#include <core/errors.h>
+#include <core/eventpump.h>
+#include <core/listboxapi.h>
+#include <core/textstore.h>
+#include <core/tstringlist.h>
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "fillreport.h"
 #include "qtprinting.h"
-#include "tapplication.h"
 #include "unit1.h"
 #include "widgettest.h"
+#include <widgets/tapplication.h>
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

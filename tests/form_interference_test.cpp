@@ -2,11 +2,11 @@
 // asks the close question and is then cancelled, and memory running out during a fill. The application's
 // event pump is scripted, so that things happen at chosen pump calls of a generation.
 
-#include "errors.h"
 #include "qtprinting.h"
-#include "tapplication.h"
 #include "unit1.h"
 #include "widgettest.h"
+#include <core/errors.h>
+#include <widgets/tapplication.h>
 
 #include <QCoreApplication>
 

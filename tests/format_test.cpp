@@ -1,6 +1,6 @@
-#include "errors.h"
-#include "format.h"
 #include "qtprinting.h"
+#include <core/errors.h>
+#include <core/format.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "errors.h"
 #include "fakes.h"
 #include "generation.h"
 #include "qtprinting.h"
-#include "tstringlist.h"
+#include <core/errors.h>
+#include <core/tstringlist.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The two fills against a recording list and a pump that lets a test look in during the generation.
 
-#include "errors.h"
 #include "fakes.h"
 #include "listfiller.h"
-#include "tstringlist.h"
+#include <core/errors.h>
+#include <core/tstringlist.h>
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // user: at chosen pump calls it starts fills and releases the data list, and every case then checks what
 // the data list and the list hold once everything has settled.
 
-#include "errors.h"
 #include "fakes.h"
 #include "listfiller.h"
 #include "qtprinting.h"
-#include "tstringlist.h"
+#include <core/errors.h>
+#include <core/tstringlist.h>
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 // sets how many sequences it has.
 
 #include "qtprinting.h"
-#include "tapplication.h"
 #include "unit1.h"
+#include <widgets/tapplication.h>
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "errors.h"
 #include "qtprinting.h"
-#include "textstore.h"
-#include "tstringlist.h"
+#include <core/errors.h>
+#include <core/textstore.h>
+#include <core/tstringlist.h>
 
 #include <gtest/gtest.h>
 

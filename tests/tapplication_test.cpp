@@ -1,7 +1,7 @@
-#include "errors.h"
 #include "qtprinting.h"
-#include "tapplication.h"
-#include "tbutton.h"
+#include <core/errors.h>
+#include <widgets/tapplication.h>
+#include <widgets/tbutton.h>
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The list control on its own: both styles, the row operations, painting, keys, wheel and mouse.
 
-#include "errors.h"
-#include "format.h"
 #include "paintwatcher.h"
 #include "qtprinting.h"
-#include "tapplication.h"
-#include "tlistbox.h"
-#include "tstringlist.h"
+#include <core/errors.h>
+#include <core/format.h>
+#include <core/tstringlist.h>
+#include <widgets/tapplication.h>
+#include <widgets/tlistbox.h>
 
 #include <QApplication>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "qtprinting.h"
-#include "tapplication.h"
-#include "tspinedit.h"
 #include "widgettest.h"
+#include <widgets/tapplication.h>
+#include <widgets/tspinedit.h>
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "paintwatcher.h"
 #include "qtprinting.h"
-#include "tapplication.h"
 #include "unit1.h"
+#include <widgets/tapplication.h>
 
 #include <QApplication>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "qtprinting.h"
-#include "tapplication.h"
 #include "unit1.h"
 #include "widgettest.h"
+#include <widgets/tapplication.h>
 
 #include <gtest/gtest.h>
 

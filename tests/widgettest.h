@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tapplication.h"
-#include "tform.h"
+#include <widgets/tapplication.h>
+#include <widgets/tform.h>
 
 #include <QStringList>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "tapplication.h"
+#include <widgets/tapplication.h>
 
 #include <gtest/gtest.h>
 

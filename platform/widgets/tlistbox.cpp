@@ -1,9 +1,9 @@
-#include "tlistbox.h"
+#include <widgets/tlistbox.h>
 
-#include "errors.h"
-#include "tapplication.h"
-#include "tlistboxaccessible.h"
-#include "tstringlist.h"
+#include <core/errors.h>
+#include <core/tstringlist.h>
+#include <widgets/tapplication.h>
+#include <widgets/tlistboxaccessible.h>
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "podbuffer.h"
+#include <core/podbuffer.h>
 
 #include <QStringView>
 

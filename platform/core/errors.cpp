@@ -1,4 +1,4 @@
-#include "errors.h"
+#include <core/errors.h>
 
 Exception::Exception(QString message)
     : FMessage(std::move(message))

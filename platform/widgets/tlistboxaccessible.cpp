@@ -1,6 +1,6 @@
-#include "tlistboxaccessible.h"
+#include <widgets/tlistboxaccessible.h>
 
-#include "tlistbox.h"
+#include <widgets/tlistbox.h>
 
 #include <QPointer>
 #include <QWindow>

@@ -1,4 +1,4 @@
-#include "podbuffer.h"
+#include <core/podbuffer.h>
 
 #include <cstdlib>
 

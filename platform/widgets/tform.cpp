@@ -1,6 +1,6 @@
-#include "tform.h"
+#include <widgets/tform.h>
 
-#include "tapplication.h"
+#include <widgets/tapplication.h>
 
 #include <QAccessibleWidget>
 #include <QCloseEvent>

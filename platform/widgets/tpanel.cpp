@@ -1,4 +1,4 @@
-#include "tpanel.h"
+#include <widgets/tpanel.h>
 
 TPanel::TPanel(QWidget *parent)
     : QFrame(parent)

@@ -1,8 +1,8 @@
-#include "tapplication.h"
+#include <widgets/tapplication.h>
 
-#include "errors.h"
-#include "tform.h"
-#include "tlistboxaccessible.h"
+#include <core/errors.h>
+#include <widgets/tform.h>
+#include <widgets/tlistboxaccessible.h>
 
 #include <QApplication>
 #include <QMessageBox>

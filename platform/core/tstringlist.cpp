@@ -1,6 +1,6 @@
-#include "tstringlist.h"
+#include <core/tstringlist.h>
 
-#include "errors.h"
+#include <core/errors.h>
 
 #include <limits>
 

@@ -1,6 +1,6 @@
-#include "tbutton.h"
+#include <widgets/tbutton.h>
 
-#include "tapplication.h"
+#include <widgets/tapplication.h>
 
 TButton::TButton(QWidget *parent)
     : QPushButton(parent)

@@ -1,6 +1,6 @@
-#include "format.h"
+#include <core/format.h>
 
-#include "errors.h"
+#include <core/errors.h>
 
 #include <algorithm>
 #include <array>

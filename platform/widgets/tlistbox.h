@@ -1,7 +1,7 @@
 #pragma once
 
-#include "listboxapi.h"
-#include "textstore.h"
+#include <core/listboxapi.h>
+#include <core/textstore.h>
 
 #include <QAbstractScrollArea>
 

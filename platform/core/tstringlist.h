@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textstore.h"
+#include <core/textstore.h>
 
 #include <QString>
 #include <QStringView>

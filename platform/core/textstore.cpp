@@ -1,4 +1,4 @@
-#include "textstore.h"
+#include <core/textstore.h>
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "tspinedit.h"
+#include <widgets/tspinedit.h>
 
-#include "tapplication.h"
+#include <widgets/tapplication.h>
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "eventpump.h"
+#include <core/eventpump.h>
 
 #include <QString>
 
