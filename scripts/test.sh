@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless: once in the optimised
 # build, which also runs the benchmark once at its smallest size, and once under AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# and UndefinedBehaviorSanitizer. Each is a workflow preset of CMakePresets.json: configure, build, test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 install_missing_packages
 for preset in release asan; do
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset"
-    ctest --preset "$preset"
+    cmake --workflow --preset "$preset"
 done
