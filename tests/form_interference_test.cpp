@@ -80,6 +80,24 @@ TEST_F(Window, CloseDuringFillReleasesDataListAndStopsAtOnce)
     }
 }
 
+// The entry is read once, at the press: a value typed while the lines are made is for the next press.
+TEST_F(Window, TheEntryChangedDuringAFillIsForTheNextPress)
+{
+    for (const TListBoxStyle style : {lbStandard, lbVirtual}) {
+        SCOPED_TRACE(style == lbStandard ? "lbStandard" : "lbVirtual");
+        TForm1 form;
+        Open(form, 30);
+        pumps = 0;
+        atPump = {{5, [&] { form.SpinEdit1->SetValue(60); }}};
+        Press(form, style);
+
+        EXPECT_EQ(pumps, 31);
+        ExpectShows(form, style, 30);
+        Press(form, style);
+        ExpectShows(form, style, 60);
+    }
+}
+
 // The session manager asks the main form's close question before a log-off, and the log-off is cancelled.
 class CancelledLogOff : public Window
 {

@@ -90,7 +90,10 @@ protected:
             const size_t fill = outcomes.size();
             outcomes.push_back(Outcome::Superseded);
             try {
-                const TFillResult result = step.act == Act::Standard ? filler.StandardFill() : filler.VirtualFill();
+                if (!dataList) // as the window does: a press after a release makes a fresh data list
+                    dataList = std::make_unique<TStringList>();
+                const TFillResult result =
+                    filler.Fill(step.act == Act::Standard ? lbStandard : lbVirtual, *dataList, n);
                 outcomes[fill] = result == TFillResult::Shown ? Outcome::Shown : Outcome::Superseded;
             } catch (const EOutOfMemory &) { // the click handler's caller reports it and goes on
                 outcomes[fill] = Outcome::OutOfMemory;
@@ -99,12 +102,14 @@ protected:
         }
         case Act::Release:
             dataList.reset();
+            filler.DataListReleased();
             break;
         case Act::ReleaseKept: {
             KeptList kept;
             for (int i = 0; i < dataList->Count(); ++i)
                 kept.lines.push_back(dataList->Strings(i));
             kept.list = std::move(dataList);
+            filler.DataListReleased();
             released.push_back(std::move(kept));
             break;
         }
@@ -118,7 +123,8 @@ protected:
     FakeListBox list{dataList};
     FakePump pump;
     int n = 0;
-    TListFiller filler{dataList, list, pump, [this] { return n; }};
+    FakeFillEvents events;
+    TListFiller filler{list, pump, events};
     std::vector<Outcome> outcomes;
     std::vector<KeptList> released;
 };
