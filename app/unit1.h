@@ -23,14 +23,6 @@ public:
     /// The data list, or null before the window is shown and after it has been asked to close.
     const TStringList *TextDataList() const { return FTextDataList.get(); }
 
-    /// Makes the data list held now refuse lines beyond the first `count`, as when memory runs out, for
-    /// the fills to come too; a seam for tests. A data list made later has no limit; without one, nothing.
-    void SetDataLineLimit(qsizetype count)
-    {
-        if (FTextDataList)
-            FTextDataList->Lines().SetLineLimit(count);
-    }
-
 public Q_SLOTS:
     void FormShow(QObject *Sender);
     void Button1Click(QObject *Sender);

@@ -75,8 +75,8 @@ public:
         }
     }
 
-    /// The rows of the standard style. Its SetLineLimit makes the list refuse rows beyond a count, as
-    /// when memory runs out; the rows before the refused one stay.
+    /// The rows of the standard style. A LineLimits on them makes the list refuse rows beyond a count,
+    /// as when memory runs out; the rows before the refused one stay.
     TTextStore Rows;
     /// BeginUpdate calls less EndUpdate calls.
     int UpdateDepth = 0;

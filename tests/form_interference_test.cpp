@@ -2,6 +2,7 @@
 // asks the close question and is then cancelled, and memory running out during a fill. The application's
 // event pump is scripted, so that things happen at chosen pump calls of a generation.
 
+#include "linelimits.h"
 #include "qtprinting.h"
 #include "unit1.h"
 #include "widgettest.h"
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 
 namespace {
 
@@ -166,7 +166,8 @@ TEST_F(Window, OutOfMemoryDuringFillKeepsLinesAndHandsNothingOver)
         TForm1 form;
         Open(form, 50);
         Press(form, style == lbStandard ? lbVirtual : lbStandard); // rows that the failed fill must drop
-        form.SetDataLineLimit(20);
+        LineLimits limits;
+        limits.Limit(form.TextDataList()->Lines(), 20);
         Press(form, style);
 
         EXPECT_EQ(errors, QStringList{QStringLiteral("メモリが不足しています")});
@@ -175,7 +176,7 @@ TEST_F(Window, OutOfMemoryDuringFillKeepsLinesAndHandsNothingOver)
         EXPECT_EQ(form.ListBox1->Style(), style);
         EXPECT_EQ(form.ListBox1->Items().Count(), 0);
 
-        form.SetDataLineLimit(std::numeric_limits<qsizetype>::max());
+        limits.Clear();
         Press(form, style);
         ExpectShows(form, style, 50);
     }

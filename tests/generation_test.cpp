@@ -1,5 +1,6 @@
 #include "fakes.h"
 #include "generation.h"
+#include "linelimits.h"
 #include "qtprinting.h"
 #include <core/errors.h>
 #include <core/tstringlist.h>
@@ -141,7 +142,8 @@ TEST(Generation, StopsAtOnceWhenToldSoAndKeepsTheLinesMade)
 TEST(Generation, RunningOutOfMemoryKeepsTheLinesStoredSoFar)
 {
     TStringList lines;
-    lines.Lines().SetLineLimit(1'234);
+    LineLimits limits;
+    limits.Limit(lines.Lines(), 1'234);
     FakePump pump;
 
     EXPECT_THROW(GenerateLines(lines, 10'000, pump, kAlways), EOutOfMemory);

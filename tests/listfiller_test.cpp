@@ -1,6 +1,7 @@
 // The two fills against a recording list and a pump that lets a test look in during the generation.
 
 #include "fakes.h"
+#include "linelimits.h"
 #include "listfiller.h"
 #include <core/errors.h>
 #include <core/tstringlist.h>
@@ -39,6 +40,7 @@ public:
     FakeFillEvents events;
     int n = 10000;
     TListFiller filler{list, pump, events};
+    std::optional<LineLimits> limits; ///< for a step that makes memory run out
 };
 
 const char *Name(TListBoxStyle style)
@@ -119,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Styles, ListFillerSecondFillTest,
 
 TEST_F(ListFillerTest, ARefusedRowLeavesTheRowsSoFarAndResumesRedrawing)
 {
-    list.Rows.SetLineLimit(4321);
+    LineLimits limits;
+    limits.Limit(list.Rows, 4321);
     try {
         Fill(lbStandard);
         ADD_FAILURE() << "the fill went through";
@@ -221,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                        t.Fill(lbVirtual);
                    },
                    {"started 21", "superseded", "started 8", "shown 8"}},
-        EventsCase{"Failed", [](ListFillerTest &t) { t.list.Rows.SetLineLimit(3); },
+        EventsCase{"Failed", [](ListFillerTest &t) { t.limits.emplace().Limit(t.list.Rows, 3); },
                    {"started 21", "failed"}}),
     [](const testing::TestParamInfo<EventsCase> &info) { return info.param.name; });
 

@@ -4,6 +4,7 @@
 // the data list and the list hold once everything has settled.
 
 #include "fakes.h"
+#include "linelimits.h"
 #include "listfiller.h"
 #include "qtprinting.h"
 #include <core/errors.h>
@@ -101,6 +102,7 @@ protected:
             break;
         }
         case Act::Release:
+            limits.Clear(); // a limit belongs to the list; a new one may take its address
             dataList.reset();
             filler.DataListReleased();
             break;
@@ -108,13 +110,14 @@ protected:
             KeptList kept;
             for (int i = 0; i < dataList->Count(); ++i)
                 kept.lines.push_back(dataList->Strings(i));
+            limits.Clear();
             kept.list = std::move(dataList);
             filler.DataListReleased();
             released.push_back(std::move(kept));
             break;
         }
         case Act::LimitLines:
-            dataList->Lines().SetLineLimit(step.value);
+            limits.Limit(dataList->Lines(), step.value);
             break;
         }
     }
@@ -125,6 +128,7 @@ protected:
     int n = 0;
     FakeFillEvents events;
     TListFiller filler{list, pump, events};
+    LineLimits limits;
     std::vector<Outcome> outcomes;
     std::vector<KeptList> released;
 };

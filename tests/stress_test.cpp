@@ -10,6 +10,7 @@
 // A failure names the seed; LISTFILL_STRESS_SEED=<seed> replays the run, LISTFILL_STRESS_SEQUENCES
 // sets how many sequences it has.
 
+#include "linelimits.h"
 #include "qtprinting.h"
 #include "unit1.h"
 #include <widgets/tapplication.h>
@@ -126,6 +127,7 @@ private:
         FWindow->Show();
         FClosed = false;
         FLimit.reset();
+        FLineLimits.Clear();
     }
 
     QString RandomText()
@@ -193,8 +195,8 @@ private:
             Released();
             break;
         case Act::LimitLines:
-            FWindow->SetDataLineLimit(action.value);
             if (FWindow->TextDataList()) {
+                FLineLimits.Limit(FWindow->TextDataList()->Lines(), action.value);
                 FLimit = action.value;
                 for (const size_t fill : FRunning)
                     FFills[fill].limited |= action.value <= FFills[fill].n;
@@ -225,6 +227,7 @@ private:
     {
         Overtake();
         FLimit.reset();
+        FLineLimits.Clear(); // the limit belonged to the released list; a new one may take its address
         FReleasedAfterLastFill = FLastFill.has_value();
     }
 
@@ -321,6 +324,7 @@ private:
     std::unique_ptr<TForm1> FWindow;
     bool FClosed = false;
     std::optional<int> FLimit; ///< the line limit on the present data list
+    LineLimits FLineLimits;
     int FPumps = 0;
     std::map<int, std::vector<Action>> FAtPump;
     std::vector<Fill> FFills;

@@ -1,3 +1,4 @@
+#include "linelimits.h"
 #include "qtprinting.h"
 #include <core/errors.h>
 #include <core/textstore.h>
@@ -74,7 +75,8 @@ TEST(StringList, RefusesAnIndexOutsideTheListWithTheIndexInTheMessage)
 TEST(StringList, RunningOutOfMemoryLeavesTheListAsItWas)
 {
     TStringList list;
-    list.Lines().SetLineLimit(2);
+    LineLimits limits;
+    limits.Limit(list.Lines(), 2);
     list.Add(u"a");
     list.Add(u"b");
     try {
@@ -142,7 +144,8 @@ TEST(TextStore, AssignRefusedPartWayKeepsTheLinesCopiedBefore)
     for (const char16_t *line : {u"a", u"", u"c", u"d", u"e"})
         source.Append(line);
     TTextStore copy;
-    copy.SetLineLimit(3);
+    LineLimits limits;
+    limits.Limit(copy, 3);
 
     EXPECT_THROW(copy.Assign(source), std::bad_alloc);
 

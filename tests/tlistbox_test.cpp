@@ -1,5 +1,6 @@
 // The list control on its own: both styles, the row operations, painting, keys, wheel and mouse.
 
+#include "linelimits.h"
 #include "paintwatcher.h"
 #include "qtprinting.h"
 #include <core/errors.h>
@@ -195,7 +196,8 @@ TEST_F(ListBoxTest, ARefusedRowStopsTheCopyAndKeepsTheRowsBeforeIt)
 {
     TStringList lines;
     AddLines(lines, 10);
-    list.SetRowLimit(3);
+    LineLimits limits;
+    limits.Limit(list.Rows(), 3);
     try {
         items.Assign(lines);
         ADD_FAILURE() << "every row was taken";
