@@ -2,6 +2,7 @@
 // asks the close question and is then cancelled, and memory running out during a fill. The application's
 // event pump is scripted, so that things happen at chosen pump calls of a generation.
 
+#include "expectedlines.h"
 #include "linelimits.h"
 #include "qtprinting.h"
 #include "unit1.h"
@@ -15,11 +16,6 @@
 
 
 namespace {
-
-QString Line(int i)
-{
-    return QString::asprintf("    %.6d", i);
-}
 
 class Window : public ScriptedPumpTest
 {
@@ -48,7 +44,7 @@ protected:
         ASSERT_NE(data, nullptr);
         ASSERT_EQ(data->Count(), lines);
         for (int i = 0; i < lines; ++i)
-            ASSERT_EQ(data->Strings(i), Line(i)) << "data line " << i;
+            ASSERT_EQ(data->Strings(i), ExpectedLine(i)) << "data line " << i;
     }
 
     /// The list shows lines 0 to N in `style`, and the data list holds the same lines.
@@ -58,7 +54,7 @@ protected:
         EXPECT_EQ(form.ListBox1->Style(), style);
         ASSERT_EQ(form.ListBox1->Items().Count(), n + 1);
         for (int i = 0; i <= n; ++i)
-            ASSERT_EQ(form.ListBox1->Items().Strings(i), Line(i)) << "row " << i;
+            ASSERT_EQ(form.ListBox1->Items().Strings(i), ExpectedLine(i)) << "row " << i;
     }
 
 };

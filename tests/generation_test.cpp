@@ -1,3 +1,4 @@
+#include "expectedlines.h"
 #include "fakes.h"
 #include "generation.h"
 #include "linelimits.h"
@@ -10,12 +11,6 @@
 #include <memory>
 
 namespace {
-
-// The text that line i must have, built without the formatting code under test.
-QString ExpectedLine(int i)
-{
-    return QStringLiteral("    ") + QString::number(i).rightJustified(6, u'0');
-}
 
 const auto kAlways = [] { return true; };
 

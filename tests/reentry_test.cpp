@@ -3,6 +3,7 @@
 // user: at chosen pump calls it starts fills and releases the data list, and every case then checks what
 // the data list and the list hold once everything has settled.
 
+#include "expectedlines.h"
 #include "fakes.h"
 #include "linelimits.h"
 #include "listfiller.h"
@@ -18,11 +19,6 @@
 #include <vector>
 
 namespace {
-
-QString Line(int i)
-{
-    return QString::asprintf("    %.6d", i);
-}
 
 // What the scripted user does.
 enum class Act {
@@ -146,7 +142,7 @@ TEST_P(Reentry, NewestFillWinsAndReleasedListIsLeftAlone)
         ASSERT_NE(dataList, nullptr);
         ASSERT_EQ(dataList->Count(), *c.dataLines);
         for (int i = 0; i < *c.dataLines; ++i)
-            ASSERT_EQ(dataList->Strings(i), Line(i)) << "data line " << i;
+            ASSERT_EQ(dataList->Strings(i), ExpectedLine(i)) << "data line " << i;
     } else {
         EXPECT_EQ(dataList, nullptr);
     }
@@ -154,7 +150,7 @@ TEST_P(Reentry, NewestFillWinsAndReleasedListIsLeftAlone)
     EXPECT_EQ(list.Style(), c.style);
     ASSERT_EQ(list.Items().Count(), c.rows);
     for (int i = 0; i < c.rows; ++i)
-        ASSERT_EQ(list.Items().Strings(i), Line(i)) << "row " << i;
+        ASSERT_EQ(list.Items().Strings(i), ExpectedLine(i)) << "row " << i;
     EXPECT_EQ(list.UpdateDepth, 0);
 
     for (const KeptList &kept : released) {

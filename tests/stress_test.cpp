@@ -10,6 +10,7 @@
 // A failure names the seed; LISTFILL_STRESS_SEED=<seed> replays the run, LISTFILL_STRESS_SEQUENCES
 // sets how many sequences it has.
 
+#include "expectedlines.h"
 #include "linelimits.h"
 #include "qtprinting.h"
 #include "unit1.h"
@@ -40,11 +41,6 @@ constexpr int kMinN = 10;
 constexpr int kMaxN = 200;
 constexpr int kInjectionHorizon = 300; // pump calls from a sequence's start where injections may land
 const QString kOutOfMemory = QStringLiteral("メモリが不足しています");
-
-QString Line(int i)
-{
-    return QString::asprintf("    %.6d", i);
-}
 
 enum class Act { PressStandard, PressVirtual, Type, Close, CancelledClose, LimitLines, Repaint, Events, KeyEnd };
 
@@ -262,7 +258,7 @@ private:
         ASSERT_NE(data, nullptr) << what;
         ASSERT_EQ(data->Count(), lines) << what;
         for (int i = 0; i < lines; ++i)
-            ASSERT_EQ(data->Strings(i), Line(i)) << what << ", data line " << i;
+            ASSERT_EQ(data->Strings(i), ExpectedLine(i)) << what << ", data line " << i;
     }
 
     void ExpectRows(TListBoxStyle style, int rows, bool textsEmpty) const
@@ -270,7 +266,7 @@ private:
         EXPECT_EQ(FWindow->ListBox1->Style(), style);
         ASSERT_EQ(FWindow->ListBox1->Items().Count(), rows);
         for (int i = 0; i < rows; ++i)
-            ASSERT_EQ(FWindow->ListBox1->Items().Strings(i), textsEmpty ? QString() : Line(i)) << "row " << i;
+            ASSERT_EQ(FWindow->ListBox1->Items().Strings(i), textsEmpty ? QString() : ExpectedLine(i)) << "row " << i;
     }
 
     // What a fill that nothing overtook leaves: all its lines shown, or those made until memory ran out.

@@ -1,3 +1,4 @@
+#include "expectedlines.h"
 #include "linelimits.h"
 #include "qtprinting.h"
 #include <core/errors.h>
@@ -94,7 +95,7 @@ TEST(StringList, AMillionLinesTakeAtMost26BytesALine)
 {
     TStringList list;
     for (int i = 0; i <= 1'000'000; ++i)
-        list.Add(QStringLiteral("    %1").arg(i, 6, 10, QChar(u'0')));
+        list.Add(ExpectedLine(i));
     const double bytesPerLine = double(list.Lines().AllocatedBytes()) / list.Count();
     std::cout << "data list of " << list.Count() << " lines: " << list.Lines().AllocatedBytes() << " bytes, "
               << bytesPerLine << " a line\n";
