@@ -76,6 +76,31 @@ TEST_F(Window, CloseDuringFillReleasesDataListAndStopsAtOnce)
     }
 }
 
+// Showing the window again makes a fresh data list: the fill that ran on the old one stops at once and
+// leaves the fresh one alone.
+TEST_F(Window, ShownAgainDuringFillStopsItAndLeavesTheFreshDataListEmpty)
+{
+    for (const TListBoxStyle style : {lbStandard, lbVirtual}) {
+        SCOPED_TRACE(style == lbStandard ? "lbStandard" : "lbVirtual");
+        TForm1 form;
+        Open(form, 100);
+        pumps = 0;
+        atPump = {{7, [&] {
+                       form.hide();
+                       form.Show();
+                   }}};
+        Press(form, style);
+
+        EXPECT_EQ(pumps, 7) << "the generation went on after the data list was replaced";
+        ExpectDataLines(form, 0);
+        EXPECT_EQ(form.ListBox1->Items().Count(), 0);
+        EXPECT_EQ(form.Label1->text(), QStringLiteral("stopped"));
+        atPump.clear();
+        Press(form, style);
+        ExpectShows(form, style, 100);
+    }
+}
+
 // The entry is read once, at the press: a value typed while the lines are made is for the next press.
 TEST_F(Window, TheEntryChangedDuringAFillIsForTheNextPress)
 {
