@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 
 namespace {
 
@@ -37,6 +38,15 @@ protected:
 
     static void Press(TForm1 &form, TListBoxStyle style) { (style == lbStandard ? form.Button1 : form.Button2)->click(); }
 
+    /// Presses `style` with `action` run at the generation's pump call `at`, counting pumps from 1.
+    void PressWith(TForm1 &form, TListBoxStyle style, int at, std::function<void()> action)
+    {
+        pumps = 0;
+        atPump = {{at, std::move(action)}};
+        Press(form, style);
+        atPump.clear();
+    }
+
     /// The data list holds lines 0 to `lines` - 1.
     static void ExpectDataLines(const TForm1 &form, int lines)
     {
@@ -56,7 +66,6 @@ protected:
         for (int i = 0; i <= n; ++i)
             ASSERT_EQ(form.ListBox1->Items().Strings(i), ExpectedLine(i)) << "row " << i;
     }
-
 };
 
 TEST_F(Window, CloseDuringFillReleasesDataListAndStopsAtOnce)
@@ -65,9 +74,7 @@ TEST_F(Window, CloseDuringFillReleasesDataListAndStopsAtOnce)
         SCOPED_TRACE(style == lbStandard ? "lbStandard" : "lbVirtual");
         TForm1 form;
         Open(form, 100);
-        pumps = 0;
-        atPump = {{7, [&] { form.close(); }}};
-        Press(form, style);
+        PressWith(form, style, 7, [&] { form.close(); });
 
         EXPECT_FALSE(form.isVisible());
         EXPECT_EQ(form.TextDataList(), nullptr);
@@ -84,18 +91,15 @@ TEST_F(Window, ShownAgainDuringFillStopsItAndLeavesTheFreshDataListEmpty)
         SCOPED_TRACE(style == lbStandard ? "lbStandard" : "lbVirtual");
         TForm1 form;
         Open(form, 100);
-        pumps = 0;
-        atPump = {{7, [&] {
-                       form.hide();
-                       form.Show();
-                   }}};
-        Press(form, style);
+        PressWith(form, style, 7, [&] {
+            form.hide();
+            form.Show();
+        });
 
         EXPECT_EQ(pumps, 7) << "the generation went on after the data list was replaced";
         ExpectDataLines(form, 0);
         EXPECT_EQ(form.ListBox1->Items().Count(), 0);
         EXPECT_EQ(form.Label1->text(), QStringLiteral("stopped"));
-        atPump.clear();
         Press(form, style);
         ExpectShows(form, style, 100);
     }
@@ -108,9 +112,7 @@ TEST_F(Window, TheEntryChangedDuringAFillIsForTheNextPress)
         SCOPED_TRACE(style == lbStandard ? "lbStandard" : "lbVirtual");
         TForm1 form;
         Open(form, 30);
-        pumps = 0;
-        atPump = {{5, [&] { form.SpinEdit1->SetValue(60); }}};
-        Press(form, style);
+        PressWith(form, style, 5, [&] { form.SpinEdit1->SetValue(60); });
 
         EXPECT_EQ(pumps, 31);
         ExpectShows(form, style, 30);
