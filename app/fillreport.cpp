@@ -39,35 +39,38 @@ TFillReport::TFillReport(QLabel &label, std::function<int()> linesMade)
     connect(&FProgressTimer, &QTimer::timeout, this, &TFillReport::ShowProgress);
 }
 
-quint64 TFillReport::Begin()
+void TFillReport::FillStarted(int lines)
 {
-    if (FRunning++ > 0)
-        FLabel.setText(tr("taken over"));
+    FLinesToMake = lines;
     FSincePress.start();
     FProgressTimer.start(kProgressAfter);
-    return ++FNewest;
 }
 
-bool TFillReport::Finish(quint64 fill)
+void TFillReport::FillSuperseded()
 {
-    --FRunning;
-    if (fill != FNewest)
-        return false; // a newer fill took over; it writes its own text
-    FProgressTimer.stop();
-    return true;
+    FLabel.setText(tr("taken over"));
 }
 
-void TFillReport::End(quint64 fill, TFillResult result, int rows, qsizetype listBytes)
+void TFillReport::FillShown(int rows, qsizetype rowBytes)
 {
     const std::chrono::nanoseconds elapsed(FSincePress.nsecsElapsed());
-    if (Finish(fill))
-        FLabel.setText(result == TFillResult::Shown ? Summary(rows, elapsed, listBytes) : tr("stopped"));
+    Finish(Summary(rows, elapsed, rowBytes));
 }
 
-void TFillReport::Failed(quint64 fill)
+void TFillReport::FillStopped()
 {
-    if (Finish(fill))
-        FLabel.setText(tr("failed"));
+    Finish(tr("stopped"));
+}
+
+void TFillReport::FillFailed()
+{
+    Finish(tr("failed"));
+}
+
+void TFillReport::Finish(const QString &text)
+{
+    FProgressTimer.stop();
+    FLabel.setText(text);
 }
 
 void TFillReport::ShowProgress()

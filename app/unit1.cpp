@@ -2,8 +2,6 @@
 
 #include <widgets/tapplication.h>
 
-#include <functional>
-
 TForm1 *Form1 = nullptr;
 
 TForm1::TForm1(QWidget *parent)
@@ -11,43 +9,44 @@ TForm1::TForm1(QWidget *parent)
 {
     setupUi(this);
     FReport.emplace(*Label1, [this] { return FTextDataList ? FTextDataList->Count() : 0; });
-    FFiller.emplace(FTextDataList, *ListBox1, *Application, [this] {
-        const int n = SpinEdit1->Value();
-        FReport->Generating(n + 1);
-        return n;
-    });
+    FFiller.emplace(*ListBox1, *Application, *FReport);
 }
 
 void TForm1::FormShow(QObject *)
 {
+    ReleaseDataList(); // a fill that still runs on the list held until now stops
     FTextDataList = std::make_unique<TStringList>();
 }
 
 void TForm1::Button1Click(QObject *)
 {
-    Fill(&TListFiller::StandardFill);
+    Fill(lbStandard);
 }
 
 void TForm1::Button2Click(QObject *)
 {
-    Fill(&TListFiller::VirtualFill);
+    Fill(lbVirtual);
 }
 
-void TForm1::Fill(TFillResult (TListFiller::*fill)())
+void TForm1::Fill(TListBoxStyle style)
 {
-    const quint64 report = FReport->Begin();
-    try {
-        const TFillResult result = std::invoke(fill, *FFiller);
-        FReport->End(report, result, ListBox1->Items().Count(), ListBox1->RowBytes());
-    } catch (...) {
-        FReport->Failed(report);
-        throw;
-    }
+    const int n = SpinEdit1->Value();
+    if (!FTextDataList)
+        FTextDataList = std::make_unique<TStringList>();
+    FFiller->Fill(style, *FTextDataList, n);
 }
 
 void TForm1::FormCloseQuery(QObject *, bool &)
 {
+    ReleaseDataList();
+}
+
+void TForm1::ReleaseDataList()
+{
+    if (!FTextDataList)
+        return;
     FTextDataList.reset(); // the field is null before the list is deleted
+    FFiller->DataListReleased();
 }
 
 void TForm1::ListBox1Data(QWidget *, int Index, QString &Data)

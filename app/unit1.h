@@ -23,14 +23,6 @@ public:
     /// The data list, or null before the window is shown and after it has been asked to close.
     const TStringList *TextDataList() const { return FTextDataList.get(); }
 
-    /// Makes the data list held now refuse lines beyond the first `count`, as when memory runs out, for
-    /// the fills to come too; a seam for tests. A data list made later has no limit; without one, nothing.
-    void SetDataLineLimit(qsizetype count)
-    {
-        if (FTextDataList)
-            FTextDataList->Lines().SetLineLimit(count);
-    }
-
 public Q_SLOTS:
     void FormShow(QObject *Sender);
     void Button1Click(QObject *Sender);
@@ -39,12 +31,17 @@ public Q_SLOTS:
     void ListBox1Data(QWidget *Control, int Index, QString &Data);
 
 private:
-    /// Runs one of the filler's fills and reports it in Label1.
-    void Fill(TFillResult (TListFiller::*fill)());
+    /// Fills the list in `style` with as many lines as the entry asks for, read once at the press; makes
+    /// a data list first when there is none.
+    void Fill(TListBoxStyle style);
+    /// Releases the data list, if there is one, and tells the running fills so.
+    void ReleaseDataList();
 
+    /// The data list: made when the window is shown or, after a release, at the next press; released
+    /// when the window is asked to close. Nothing else makes or releases it.
     std::unique_ptr<TStringList> FTextDataList;
-    std::optional<TListFiller> FFiller;
     std::optional<TFillReport> FReport;
+    std::optional<TListFiller> FFiller;
 };
 
 /// The main window, created by the application object.

@@ -108,7 +108,7 @@ double OursGeneration(int n, IEventPump &pump)
 {
     TStringList lines;
     const Clock::time_point start = Clock::now();
-    GenerateLines(lines, [n] { return n; }, pump, [] { return true; });
+    GenerateLines(lines, n, pump, [] { return true; });
     return MillisecondsSince(start);
 }
 
@@ -331,7 +331,7 @@ public:
             {
                 TStringList lines;
                 probe.Start();
-                GenerateLines(lines, [n] { return n; }, *Application, [] { return true; });
+                GenerateLines(lines, n, *Application, [] { return true; });
                 oursGeneration = std::max(oursGeneration, probe.Stop());
             }
             {

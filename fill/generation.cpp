@@ -6,14 +6,12 @@
 
 #include <QVarLengthArray>
 
-bool GenerateLines(TStringList &lines, const std::function<int()> &readN, IEventPump &pump,
-                   const std::function<bool()> &mayGoOn)
+bool GenerateLines(TStringList &lines, int n, IEventPump &pump, const std::function<bool()> &mayGoOn)
 {
     static const TIntFormat format(LineFormat);
     QVarLengthArray<char16_t, 64> line(format.MaxLength());
 
     lines.Clear();
-    const int n = readN();
     for (int i = 0; i <= n; ++i) {
         lines.Add(QStringView(line.data(), format.Write(i, line.data())));
         pump.ProcessMessages();

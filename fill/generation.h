@@ -10,10 +10,8 @@ class TStringList;
 /// The text of data line i: four spaces, then i in at least six digits padded with zeros.
 inline constexpr QStringView LineFormat = u"    %.6d";
 
-/// Regenerates the data lines: empties `lines`, reads N once through `readN`, and appends line i for
-/// i = 0, 1, ..., N, pumping events after every line, the last one included. After each pump it asks
-/// `mayGoOn`; once that says no, it stops at once without touching `lines` again, since the events may
-/// have released it. Returns whether it ran to the end. Throws EOutOfMemory when a line cannot be stored;
-/// the lines stored until then stay.
-bool GenerateLines(TStringList &lines, const std::function<int()> &readN, IEventPump &pump,
-                   const std::function<bool()> &mayGoOn);
+/// Regenerates the data lines: empties `lines`, then appends line i for i = 0, 1, ..., n, pumping events
+/// after every line, the last one included. After each pump it asks `mayGoOn`; once that says no, it
+/// stops at once without touching `lines` again, since the events may have released it. Returns whether
+/// it ran to the end. Throws EOutOfMemory when a line cannot be stored; the lines stored until then stay.
+bool GenerateLines(TStringList &lines, int n, IEventPump &pump, const std::function<bool()> &mayGoOn);

@@ -1,46 +1,54 @@
 #include "listfiller.h"
 
+#include "fillevents.h"
 #include "generation.h"
 #include <core/tstringlist.h>
 
 #include <QScopeGuard>
 
-TListFiller::TListFiller(std::unique_ptr<TStringList> &dataList, IListBox &list, IEventPump &pump,
-                         std::function<int()> readN)
-    : FDataList(dataList)
-    , FList(list)
+TListFiller::TListFiller(IListBox &list, IEventPump &pump, IFillEvents &events)
+    : FList(list)
     , FPump(pump)
-    , FReadN(std::move(readN))
+    , FEvents(events)
 {
 }
 
-TFillResult TListFiller::StandardFill()
-{
-    if (!Regenerate(lbStandard))
-        return TFillResult::Superseded;
-    IListItems &items = FList.Items();
-    items.BeginUpdate();
-    const auto endUpdate = qScopeGuard([&items] { items.EndUpdate(); });
-    items.Assign(*FDataList);
-    return TFillResult::Shown;
-}
-
-TFillResult TListFiller::VirtualFill()
-{
-    if (!Regenerate(lbVirtual))
-        return TFillResult::Superseded;
-    FList.SetCount(FDataList->Count());
-    return TFillResult::Shown;
-}
-
-bool TListFiller::Regenerate(TListBoxStyle style)
+TFillResult TListFiller::Fill(TListBoxStyle style, TStringList &lines, int n)
 {
     const quint64 fill = ++FNewestFill;
+    if (FRunning++ > 0)
+        FEvents.FillSuperseded();
+    const auto ended = qScopeGuard([this] { --FRunning; });
+    FEvents.FillStarted(n + 1);
+    try {
+        const TFillResult result = Run(style, lines, n, fill, FReleases);
+        if (fill == FNewestFill) {
+            if (result == TFillResult::Shown)
+                FEvents.FillShown(FList.Items().Count(), FList.RowBytes());
+            else
+                FEvents.FillStopped();
+        }
+        return result;
+    } catch (...) {
+        if (fill == FNewestFill)
+            FEvents.FillFailed();
+        throw;
+    }
+}
+
+TFillResult TListFiller::Run(TListBoxStyle style, TStringList &lines, int n, quint64 fill, quint64 releases)
+{
     FList.SetStyle(style);
-    FList.Items().Clear();
-    if (!FDataList)
-        FDataList = std::make_unique<TStringList>();
-    const TStringList *lines = FDataList.get();
-    return GenerateLines(*FDataList, FReadN, FPump,
-                         [this, fill, lines] { return fill == FNewestFill && FDataList.get() == lines; });
+    IListItems &items = FList.Items();
+    items.Clear();
+    if (!GenerateLines(lines, n, FPump, [=, this] { return fill == FNewestFill && releases == FReleases; }))
+        return TFillResult::Superseded;
+    if (style == lbVirtual) {
+        FList.SetCount(lines.Count());
+        return TFillResult::Shown;
+    }
+    items.BeginUpdate();
+    const auto endUpdate = qScopeGuard([&items] { items.EndUpdate(); });
+    items.Assign(lines);
+    return TFillResult::Shown;
 }

@@ -4,10 +4,8 @@
 
 #include <QtGlobal>
 
-#include <functional>
-#include <memory>
-
 class IEventPump;
+class IFillEvents;
 class TStringList;
 
 /// How a fill ended.
@@ -19,27 +17,32 @@ enum class TFillResult {
 /// The window's two ways of filling its list: each regenerates the data list, then hands it to the list.
 /// The generation pumps events, so a fill can start while another one runs. The newest fill wins: an older
 /// one stops at its next pump and hands nothing over. A data list released meanwhile is never touched
-/// again, and the next fill makes a fresh one.
+/// again. The filler is the one place that knows which fill is the newest; it tells `events` how the
+/// fills go.
 class TListFiller
 {
 public:
-    /// `dataList` is the window's data list, `readN` reads the number entry.
-    TListFiller(std::unique_ptr<TStringList> &dataList, IListBox &list, IEventPump &pump, std::function<int()> readN);
+    TListFiller(IListBox &list, IEventPump &pump, IFillEvents &events);
 
-    /// The standard style: the list gets its own copy of all N + 1 lines. The list's redrawing resumes
-    /// even when it cannot take them all.
-    TFillResult StandardFill();
+    /// Fills the list in `style` with lines 0 to `n`, regenerated in `lines`. In the standard style the
+    /// list gets its own copy of the lines, and its redrawing resumes even when it cannot take them all;
+    /// in the virtual style it is told that there are n + 1 rows and asks for each row's text.
+    TFillResult Fill(TListBoxStyle style, TStringList &lines, int n);
 
-    /// The virtual style: the list is told that there are N + 1 rows and asks for each row's text.
-    TFillResult VirtualFill();
+    /// The data list that the running fills were given is being released: they stop at their next pump
+    /// and never touch it again. Counted, not compared by address, so that a new list that happens to
+    /// get the old one's address is not taken for it.
+    void DataListReleased() { ++FReleases; }
 
 private:
-    /// Puts the list in `style`, empties it and regenerates the data list; false when superseded.
-    bool Regenerate(TListBoxStyle style);
+    /// Regenerates `lines` and hands them over; Superseded once `fill` is no longer the newest or the
+    /// data list was released since `releases`.
+    TFillResult Run(TListBoxStyle style, TStringList &lines, int n, quint64 fill, quint64 releases);
 
-    std::unique_ptr<TStringList> &FDataList;
     IListBox &FList;
     IEventPump &FPump;
-    std::function<int()> FReadN;
+    IFillEvents &FEvents;
     quint64 FNewestFill = 0;
+    quint64 FReleases = 0;
+    int FRunning = 0;
 };

@@ -7,12 +7,15 @@
 #include <core/listboxapi.h>
 #include <core/textstore.h>
 #include <core/tstringlist.h>
+#include "fillevents.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 /// A list box that keeps what it is told, with the rules the fills rely on: changing the style drops the
 /// rows, the count can only be set in the virtual style, and rows can only be assigned in the standard
@@ -41,6 +44,7 @@ public:
         FCount = count;
     }
     IListItems &Items() override { return *this; }
+    qsizetype RowBytes() const override { return Rows.AllocatedBytes(); }
 
     int Count() const override { return FStyle == lbVirtual ? FCount : int(Rows.Count()); }
     QString Strings(int index) const override
@@ -71,8 +75,8 @@ public:
         }
     }
 
-    /// The rows of the standard style. Its SetLineLimit makes the list refuse rows beyond a count, as
-    /// when memory runs out; the rows before the refused one stay.
+    /// The rows of the standard style. A LineLimits on them makes the list refuse rows beyond a count,
+    /// as when memory runs out; the rows before the refused one stay.
     TTextStore Rows;
     /// BeginUpdate calls less EndUpdate calls.
     int UpdateDepth = 0;
@@ -99,4 +103,18 @@ public:
 
     int Calls = 0;
     std::function<void(int call)> OnCall;
+};
+
+/// Fill events written down as words in the order they come: "started 11", "superseded",
+/// "shown 11", "stopped", "failed".
+class FakeFillEvents : public IFillEvents
+{
+public:
+    void FillStarted(int lines) override { Events.push_back("started " + std::to_string(lines)); }
+    void FillSuperseded() override { Events.push_back("superseded"); }
+    void FillShown(int rows, qsizetype) override { Events.push_back("shown " + std::to_string(rows)); }
+    void FillStopped() override { Events.push_back("stopped"); }
+    void FillFailed() override { Events.push_back("failed"); }
+
+    std::vector<std::string> Events;
 };

@@ -3,6 +3,7 @@
 // application's event pump scripted so that things happen at chosen pump calls of a generation.
 
 #include "fillreport.h"
+#include "linelimits.h"
 #include "qtprinting.h"
 #include "unit1.h"
 #include "widgettest.h"
@@ -145,7 +146,7 @@ TEST_F(Report, SaysStoppedWhenTheDataListIsReleasedDuringTheFill)
 struct FailureCase
 {
     const char *name;
-    std::function<void(TForm1 &)> limit;
+    std::function<void(TForm1 &, LineLimits &)> limit;
     QStringView message;
 };
 
@@ -156,7 +157,8 @@ class ReportAfterAFailure : public Report, public testing::WithParamInterface<Fa
 TEST_P(ReportAfterAFailure, SaysFailedAndShowsNoFigures)
 {
     Press(lbVirtual);
-    GetParam().limit(form);
+    LineLimits limits;
+    GetParam().limit(form, limits);
     Press(lbStandard);
     EXPECT_EQ(form.Label1->text(), u"failed"_s);
     EXPECT_EQ(errors, QStringList{GetParam().message.toString()});
@@ -164,8 +166,8 @@ TEST_P(ReportAfterAFailure, SaysFailedAndShowsNoFigures)
 
 INSTANTIATE_TEST_SUITE_P(
     , ReportAfterAFailure,
-    testing::Values(FailureCase{"ListRefusesARow", [](TForm1 &form) { form.ListBox1->SetRowLimit(50); }, u"行を挿入できません"},
-                    FailureCase{"MemoryRunsOutInTheGeneration", [](TForm1 &form) { form.SetDataLineLimit(20); },
+    testing::Values(FailureCase{"ListRefusesARow", [](TForm1 &form, LineLimits &limits) { limits.Limit(form.ListBox1->Rows(), 50); }, u"行を挿入できません"},
+                    FailureCase{"MemoryRunsOutInTheGeneration", [](TForm1 &form, LineLimits &limits) { limits.Limit(form.TextDataList()->Lines(), 20); },
                                 u"メモリが不足しています"}),
     [](const testing::TestParamInfo<FailureCase> &info) { return info.param.name; });
 

@@ -2,6 +2,8 @@
 // asks the close question and is then cancelled, and memory running out during a fill. The application's
 // event pump is scripted, so that things happen at chosen pump calls of a generation.
 
+#include "expectedlines.h"
+#include "linelimits.h"
 #include "qtprinting.h"
 #include "unit1.h"
 #include "widgettest.h"
@@ -12,14 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
+#include <functional>
 
 namespace {
-
-QString Line(int i)
-{
-    return QString::asprintf("    %.6d", i);
-}
 
 class Window : public ScriptedPumpTest
 {
@@ -41,6 +38,15 @@ protected:
 
     static void Press(TForm1 &form, TListBoxStyle style) { (style == lbStandard ? form.Button1 : form.Button2)->click(); }
 
+    /// Presses `style` with `action` run at the generation's pump call `at`, counting pumps from 1.
+    void PressWith(TForm1 &form, TListBoxStyle style, int at, std::function<void()> action)
+    {
+        pumps = 0;
+        atPump = {{at, std::move(action)}};
+        Press(form, style);
+        atPump.clear();
+    }
+
     /// The data list holds lines 0 to `lines` - 1.
     static void ExpectDataLines(const TForm1 &form, int lines)
     {
@@ -48,7 +54,7 @@ protected:
         ASSERT_NE(data, nullptr);
         ASSERT_EQ(data->Count(), lines);
         for (int i = 0; i < lines; ++i)
-            ASSERT_EQ(data->Strings(i), Line(i)) << "data line " << i;
+            ASSERT_EQ(data->Strings(i), ExpectedLine(i)) << "data line " << i;
     }
 
     /// The list shows lines 0 to N in `style`, and the data list holds the same lines.
@@ -58,9 +64,8 @@ protected:
         EXPECT_EQ(form.ListBox1->Style(), style);
         ASSERT_EQ(form.ListBox1->Items().Count(), n + 1);
         for (int i = 0; i <= n; ++i)
-            ASSERT_EQ(form.ListBox1->Items().Strings(i), Line(i)) << "row " << i;
+            ASSERT_EQ(form.ListBox1->Items().Strings(i), ExpectedLine(i)) << "row " << i;
     }
-
 };
 
 TEST_F(Window, CloseDuringFillReleasesDataListAndStopsAtOnce)
@@ -69,14 +74,50 @@ TEST_F(Window, CloseDuringFillReleasesDataListAndStopsAtOnce)
         SCOPED_TRACE(style == lbStandard ? "lbStandard" : "lbVirtual");
         TForm1 form;
         Open(form, 100);
-        pumps = 0;
-        atPump = {{7, [&] { form.close(); }}};
-        Press(form, style);
+        PressWith(form, style, 7, [&] { form.close(); });
 
         EXPECT_FALSE(form.isVisible());
         EXPECT_EQ(form.TextDataList(), nullptr);
         EXPECT_EQ(pumps, 7) << "the generation went on after the close";
         EXPECT_EQ(form.ListBox1->Items().Count(), 0);
+    }
+}
+
+// Showing the window again makes a fresh data list: the fill that ran on the old one stops at once and
+// leaves the fresh one alone.
+TEST_F(Window, ShownAgainDuringFillStopsItAndLeavesTheFreshDataListEmpty)
+{
+    for (const TListBoxStyle style : {lbStandard, lbVirtual}) {
+        SCOPED_TRACE(style == lbStandard ? "lbStandard" : "lbVirtual");
+        TForm1 form;
+        Open(form, 100);
+        PressWith(form, style, 7, [&] {
+            form.hide();
+            form.Show();
+        });
+
+        EXPECT_EQ(pumps, 7) << "the generation went on after the data list was replaced";
+        ExpectDataLines(form, 0);
+        EXPECT_EQ(form.ListBox1->Items().Count(), 0);
+        EXPECT_EQ(form.Label1->text(), QStringLiteral("stopped"));
+        Press(form, style);
+        ExpectShows(form, style, 100);
+    }
+}
+
+// The entry is read once, at the press: a value typed while the lines are made is for the next press.
+TEST_F(Window, TheEntryChangedDuringAFillIsForTheNextPress)
+{
+    for (const TListBoxStyle style : {lbStandard, lbVirtual}) {
+        SCOPED_TRACE(style == lbStandard ? "lbStandard" : "lbVirtual");
+        TForm1 form;
+        Open(form, 30);
+        PressWith(form, style, 5, [&] { form.SpinEdit1->SetValue(60); });
+
+        EXPECT_EQ(pumps, 31);
+        ExpectShows(form, style, 30);
+        Press(form, style);
+        ExpectShows(form, style, 60);
     }
 }
 
@@ -148,7 +189,8 @@ TEST_F(Window, OutOfMemoryDuringFillKeepsLinesAndHandsNothingOver)
         TForm1 form;
         Open(form, 50);
         Press(form, style == lbStandard ? lbVirtual : lbStandard); // rows that the failed fill must drop
-        form.SetDataLineLimit(20);
+        LineLimits limits;
+        limits.Limit(form.TextDataList()->Lines(), 20);
         Press(form, style);
 
         EXPECT_EQ(errors, QStringList{QStringLiteral("メモリが不足しています")});
@@ -157,7 +199,7 @@ TEST_F(Window, OutOfMemoryDuringFillKeepsLinesAndHandsNothingOver)
         EXPECT_EQ(form.ListBox1->Style(), style);
         EXPECT_EQ(form.ListBox1->Items().Count(), 0);
 
-        form.SetDataLineLimit(std::numeric_limits<qsizetype>::max());
+        limits.Clear();
         Press(form, style);
         ExpectShows(form, style, 50);
     }

@@ -1,5 +1,7 @@
+#include "expectedlines.h"
 #include "fakes.h"
 #include "generation.h"
+#include "linelimits.h"
 #include "qtprinting.h"
 #include <core/errors.h>
 #include <core/tstringlist.h>
@@ -9,12 +11,6 @@
 #include <memory>
 
 namespace {
-
-// The text that line i must have, built without the formatting code under test.
-QString ExpectedLine(int i)
-{
-    return QStringLiteral("    ") + QString::number(i).rightJustified(6, u'0');
-}
 
 const auto kAlways = [] { return true; };
 
@@ -39,11 +35,9 @@ TEST_P(GenerationSize, MakesLinesZeroToNAndPumpsAfterEveryLine)
         if (lines.Count() != call)
             ++callsNotAfterALine;
     };
-    int reads = 0;
 
-    EXPECT_TRUE(GenerateLines(lines, [&] { ++reads; return c.N; }, pump, kAlways));
+    EXPECT_TRUE(GenerateLines(lines, c.N, pump, kAlways));
 
-    EXPECT_EQ(reads, 1);
     ASSERT_EQ(lines.Count(), c.N + 1);
     EXPECT_EQ(lines.Strings(0), QStringLiteral("    000000"));
     EXPECT_EQ(lines.Strings(c.N), c.LastLine);
@@ -67,24 +61,9 @@ TEST(Generation, TheLongestLineHasSevenDigits)
 {
     TStringList lines;
     FakePump pump;
-    GenerateLines(lines, [] { return 1'000'000; }, pump, kAlways);
+    GenerateLines(lines, 1'000'000, pump, kAlways);
     EXPECT_EQ(lines.Strings(999'999).size(), 10);
     EXPECT_EQ(lines.Strings(1'000'000).size(), 11);
-}
-
-TEST(Generation, ReadsNOnceEvenWhenTheEntryChangesMeanwhile)
-{
-    TStringList lines;
-    FakePump pump;
-    int entry = 10'000;
-    int reads = 0;
-    pump.OnCall = [&](int) { entry = 20'000; };
-
-    GenerateLines(lines, [&] { ++reads; return entry; }, pump, kAlways);
-
-    EXPECT_EQ(reads, 1);
-    EXPECT_EQ(lines.Count(), 10'001);
-    EXPECT_EQ(pump.Calls, 10'001);
 }
 
 TEST(Generation, StartsFromAnEmptyListEveryTime)
@@ -92,12 +71,12 @@ TEST(Generation, StartsFromAnEmptyListEveryTime)
     TStringList lines;
     FakePump pump;
     int n = 50'000;
-    GenerateLines(lines, [&] { return n; }, pump, kAlways);
-    GenerateLines(lines, [&] { return n; }, pump, kAlways);
+    GenerateLines(lines, n, pump, kAlways);
+    GenerateLines(lines, n, pump, kAlways);
     EXPECT_EQ(lines.Count(), 50'001);
 
     n = 10'000;
-    GenerateLines(lines, [&] { return n; }, pump, kAlways);
+    GenerateLines(lines, n, pump, kAlways);
     ASSERT_EQ(lines.Count(), 10'001);
     EXPECT_EQ(lines.Strings(10'000), QStringLiteral("    010000"));
 }
@@ -108,7 +87,7 @@ TEST(Generation, NegativeNAppendsNothingAndDoesNotPump)
     lines.Add(u"left over");
     FakePump pump;
 
-    EXPECT_TRUE(GenerateLines(lines, [] { return -1; }, pump, kAlways));
+    EXPECT_TRUE(GenerateLines(lines, -1, pump, kAlways));
 
     EXPECT_EQ(lines.Count(), 0);
     EXPECT_EQ(pump.Calls, 0);
@@ -118,7 +97,7 @@ TEST(Generation, ZeroMakesTheOneLine)
 {
     TStringList lines;
     FakePump pump;
-    GenerateLines(lines, [] { return 0; }, pump, kAlways);
+    GenerateLines(lines, 0, pump, kAlways);
     ASSERT_EQ(lines.Count(), 1);
     EXPECT_EQ(lines.Strings(0), QStringLiteral("    000000"));
     EXPECT_EQ(pump.Calls, 1);
@@ -135,7 +114,7 @@ TEST(Generation, StopsAtOnceWhenTheListIsReleasedDuringAPump)
             lines.reset();
     };
 
-    const bool finished = GenerateLines(*lines, [] { return 10'000; }, pump, [&] { return lines != nullptr; });
+    const bool finished = GenerateLines(*lines, 10'000, pump, [&] { return lines != nullptr; });
 
     EXPECT_FALSE(finished);
     EXPECT_EQ(pump.Calls, 100);
@@ -147,7 +126,7 @@ TEST(Generation, StopsAtOnceWhenToldSoAndKeepsTheLinesMade)
     FakePump pump;
     int asked = 0;
 
-    const bool finished = GenerateLines(lines, [] { return 10'000; }, pump, [&] { return ++asked < 5; });
+    const bool finished = GenerateLines(lines, 10'000, pump, [&] { return ++asked < 5; });
 
     EXPECT_FALSE(finished);
     EXPECT_EQ(asked, 5);
@@ -158,10 +137,11 @@ TEST(Generation, StopsAtOnceWhenToldSoAndKeepsTheLinesMade)
 TEST(Generation, RunningOutOfMemoryKeepsTheLinesStoredSoFar)
 {
     TStringList lines;
-    lines.Lines().SetLineLimit(1'234);
+    LineLimits limits;
+    limits.Limit(lines.Lines(), 1'234);
     FakePump pump;
 
-    EXPECT_THROW(GenerateLines(lines, [] { return 10'000; }, pump, kAlways), EOutOfMemory);
+    EXPECT_THROW(GenerateLines(lines, 10'000, pump, kAlways), EOutOfMemory);
 
     ASSERT_EQ(lines.Count(), 1'234);
     EXPECT_EQ(lines.Strings(1'233), QStringLiteral("    001233"));

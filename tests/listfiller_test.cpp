@@ -1,27 +1,46 @@
 // The two fills against a recording list and a pump that lets a test look in during the generation.
 
 #include "fakes.h"
+#include "linelimits.h"
 #include "listfiller.h"
 #include <core/errors.h>
 #include <core/tstringlist.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
+/// The filler with the window's part played by the test: it makes the data list when there is none, and
+/// tells the filler when it releases it. Public, so that the tables' steps can use it.
 class ListFillerTest : public testing::Test
 {
-protected:
-    TFillResult Fill(TListBoxStyle style) { return style == lbStandard ? filler.StandardFill() : filler.VirtualFill(); }
+public:
+    TFillResult Fill(TListBoxStyle style)
+    {
+        if (!dataList)
+            dataList = std::make_unique<TStringList>();
+        return filler.Fill(style, *dataList, n);
+    }
+
+    void Release()
+    {
+        dataList.reset();
+        filler.DataListReleased();
+    }
 
     std::unique_ptr<TStringList> dataList = std::make_unique<TStringList>();
     FakeListBox list{dataList};
     FakePump pump;
+    FakeFillEvents events;
     int n = 10000;
-    TListFiller filler{dataList, list, pump, [this] { return n; }};
+    TListFiller filler{list, pump, events};
+    std::optional<LineLimits> limits; ///< for a step that makes memory run out
 };
 
 const char *Name(TListBoxStyle style)
@@ -102,9 +121,10 @@ INSTANTIATE_TEST_SUITE_P(Styles, ListFillerSecondFillTest,
 
 TEST_F(ListFillerTest, ARefusedRowLeavesTheRowsSoFarAndResumesRedrawing)
 {
-    list.Rows.SetLineLimit(4321);
+    LineLimits limits;
+    limits.Limit(list.Rows, 4321);
     try {
-        filler.StandardFill();
+        Fill(lbStandard);
         ADD_FAILURE() << "the fill went through";
     } catch (const EListError &e) {
         EXPECT_EQ(e.Message().toStdString(), "行を挿入できません");
@@ -115,13 +135,13 @@ TEST_F(ListFillerTest, ARefusedRowLeavesTheRowsSoFarAndResumesRedrawing)
     EXPECT_EQ(dataList->Count(), n + 1);
 }
 
-TEST_F(ListFillerTest, ADataListReleasedDuringTheGenerationIsLeftAloneAndTheNextFillMakesAnother)
+TEST_F(ListFillerTest, ADataListReleasedDuringTheGenerationIsLeftAloneAndTheNextFillUsesAnother)
 {
     for (TListBoxStyle style : {lbStandard, lbVirtual}) {
         SCOPED_TRACE(Name(style));
         pump.OnCall = [this](int pump) {
             if (pump == 100)
-                dataList.reset();
+                Release();
         };
         EXPECT_EQ(Fill(style), TFillResult::Superseded);
         EXPECT_EQ(dataList, nullptr);
@@ -136,5 +156,76 @@ TEST_F(ListFillerTest, ADataListReleasedDuringTheGenerationIsLeftAloneAndTheNext
         pump.Calls = 0;
     }
 }
+
+// A list made in the released one's place may get its very address: the fill must still see the release.
+TEST_F(ListFillerTest, ANewDataListAtTheReleasedOnesAddressIsNotTakenForIt)
+{
+    for (TListBoxStyle style : {lbStandard, lbVirtual}) {
+        SCOPED_TRACE(Name(style));
+        std::optional<TStringList> place(std::in_place);
+        const TStringList *first = &*place;
+        pump.OnCall = [&](int pump) {
+            if (pump != 100)
+                return;
+            place.reset();
+            filler.DataListReleased();
+            place.emplace();
+        };
+        EXPECT_EQ(filler.Fill(style, *place, n), TFillResult::Superseded);
+        ASSERT_EQ(&*place, first) << "the new list did not take the old one's address";
+        EXPECT_EQ(place->Count(), 0) << "the fill went on in the new list";
+        EXPECT_EQ(pump.Calls, 100);
+        EXPECT_EQ(list.Count(), 0);
+        pump.Calls = 0;
+    }
+}
+
+// What the filler tells the label: the start of every fill, a take-over, and the newest fill's outcome.
+struct EventsCase {
+    const char *name;
+    std::function<void(ListFillerTest &)> during; ///< runs at the 5th pump of the first fill, N = 20
+    std::vector<std::string> events;
+};
+
+class ListFillerEventsTest : public ListFillerTest, public testing::WithParamInterface<EventsCase>
+{
+};
+
+TEST_P(ListFillerEventsTest, TellsTheStartOfEachFillAndTheNewestOutcome)
+{
+    n = 20;
+    pump.OnCall = [this](int call) {
+        if (call == 5 && GetParam().during)
+            GetParam().during(*this);
+    };
+    try {
+        Fill(lbStandard);
+    } catch (const EListError &) {
+    }
+    EXPECT_EQ(events.Events, GetParam().events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ListFillerEventsTest,
+    testing::Values(
+        EventsCase{"Shown", nullptr, {"started 21", "shown 21"}},
+        EventsCase{"Released", [](ListFillerTest &t) { t.Release(); },
+                   {"started 21", "stopped"}},
+        EventsCase{"TakenOver",
+                   [](ListFillerTest &t) {
+                       t.n = 7;
+                       t.Fill(lbVirtual);
+                   },
+                   {"started 21", "superseded", "started 8", "shown 8"}},
+        EventsCase{"ReleasedThenTakenOver",
+                   [](ListFillerTest &t) {
+                       t.Release();
+                       t.n = 7;
+                       t.Fill(lbVirtual);
+                   },
+                   {"started 21", "superseded", "started 8", "shown 8"}},
+        EventsCase{"Failed", [](ListFillerTest &t) { t.limits.emplace().Limit(t.list.Rows, 3); },
+                   {"started 21", "failed"}}),
+    [](const testing::TestParamInfo<EventsCase> &info) { return info.param.name; });
 
 } // namespace

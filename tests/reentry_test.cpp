@@ -3,7 +3,9 @@
 // user: at chosen pump calls it starts fills and releases the data list, and every case then checks what
 // the data list and the list hold once everything has settled.
 
+#include "expectedlines.h"
 #include "fakes.h"
+#include "linelimits.h"
 #include "listfiller.h"
 #include "qtprinting.h"
 #include <core/errors.h>
@@ -17,11 +19,6 @@
 #include <vector>
 
 namespace {
-
-QString Line(int i)
-{
-    return QString::asprintf("    %.6d", i);
-}
 
 // What the scripted user does.
 enum class Act {
@@ -90,7 +87,10 @@ protected:
             const size_t fill = outcomes.size();
             outcomes.push_back(Outcome::Superseded);
             try {
-                const TFillResult result = step.act == Act::Standard ? filler.StandardFill() : filler.VirtualFill();
+                if (!dataList) // as the window does: a press after a release makes a fresh data list
+                    dataList = std::make_unique<TStringList>();
+                const TFillResult result =
+                    filler.Fill(step.act == Act::Standard ? lbStandard : lbVirtual, *dataList, n);
                 outcomes[fill] = result == TFillResult::Shown ? Outcome::Shown : Outcome::Superseded;
             } catch (const EOutOfMemory &) { // the click handler's caller reports it and goes on
                 outcomes[fill] = Outcome::OutOfMemory;
@@ -98,18 +98,22 @@ protected:
             break;
         }
         case Act::Release:
+            limits.Clear(); // a limit belongs to the list; a new one may take its address
             dataList.reset();
+            filler.DataListReleased();
             break;
         case Act::ReleaseKept: {
             KeptList kept;
             for (int i = 0; i < dataList->Count(); ++i)
                 kept.lines.push_back(dataList->Strings(i));
+            limits.Clear();
             kept.list = std::move(dataList);
+            filler.DataListReleased();
             released.push_back(std::move(kept));
             break;
         }
         case Act::LimitLines:
-            dataList->Lines().SetLineLimit(step.value);
+            limits.Limit(dataList->Lines(), step.value);
             break;
         }
     }
@@ -118,7 +122,9 @@ protected:
     FakeListBox list{dataList};
     FakePump pump;
     int n = 0;
-    TListFiller filler{dataList, list, pump, [this] { return n; }};
+    FakeFillEvents events;
+    TListFiller filler{list, pump, events};
+    LineLimits limits;
     std::vector<Outcome> outcomes;
     std::vector<KeptList> released;
 };
@@ -136,7 +142,7 @@ TEST_P(Reentry, NewestFillWinsAndReleasedListIsLeftAlone)
         ASSERT_NE(dataList, nullptr);
         ASSERT_EQ(dataList->Count(), *c.dataLines);
         for (int i = 0; i < *c.dataLines; ++i)
-            ASSERT_EQ(dataList->Strings(i), Line(i)) << "data line " << i;
+            ASSERT_EQ(dataList->Strings(i), ExpectedLine(i)) << "data line " << i;
     } else {
         EXPECT_EQ(dataList, nullptr);
     }
@@ -144,7 +150,7 @@ TEST_P(Reentry, NewestFillWinsAndReleasedListIsLeftAlone)
     EXPECT_EQ(list.Style(), c.style);
     ASSERT_EQ(list.Items().Count(), c.rows);
     for (int i = 0; i < c.rows; ++i)
-        ASSERT_EQ(list.Items().Strings(i), Line(i)) << "row " << i;
+        ASSERT_EQ(list.Items().Strings(i), ExpectedLine(i)) << "row " << i;
     EXPECT_EQ(list.UpdateDepth, 0);
 
     for (const KeptList &kept : released) {

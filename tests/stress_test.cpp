@@ -10,6 +10,8 @@
 // A failure names the seed; LISTFILL_STRESS_SEED=<seed> replays the run, LISTFILL_STRESS_SEQUENCES
 // sets how many sequences it has.
 
+#include "expectedlines.h"
+#include "linelimits.h"
 #include "qtprinting.h"
 #include "unit1.h"
 #include <widgets/tapplication.h>
@@ -39,11 +41,6 @@ constexpr int kMinN = 10;
 constexpr int kMaxN = 200;
 constexpr int kInjectionHorizon = 300; // pump calls from a sequence's start where injections may land
 const QString kOutOfMemory = QStringLiteral("メモリが不足しています");
-
-QString Line(int i)
-{
-    return QString::asprintf("    %.6d", i);
-}
 
 enum class Act { PressStandard, PressVirtual, Type, Close, CancelledClose, LimitLines, Repaint, Events, KeyEnd };
 
@@ -126,6 +123,7 @@ private:
         FWindow->Show();
         FClosed = false;
         FLimit.reset();
+        FLineLimits.Clear();
     }
 
     QString RandomText()
@@ -193,8 +191,8 @@ private:
             Released();
             break;
         case Act::LimitLines:
-            FWindow->SetDataLineLimit(action.value);
             if (FWindow->TextDataList()) {
+                FLineLimits.Limit(FWindow->TextDataList()->Lines(), action.value);
                 FLimit = action.value;
                 for (const size_t fill : FRunning)
                     FFills[fill].limited |= action.value <= FFills[fill].n;
@@ -225,6 +223,7 @@ private:
     {
         Overtake();
         FLimit.reset();
+        FLineLimits.Clear(); // the limit belonged to the released list; a new one may take its address
         FReleasedAfterLastFill = FLastFill.has_value();
     }
 
@@ -259,7 +258,7 @@ private:
         ASSERT_NE(data, nullptr) << what;
         ASSERT_EQ(data->Count(), lines) << what;
         for (int i = 0; i < lines; ++i)
-            ASSERT_EQ(data->Strings(i), Line(i)) << what << ", data line " << i;
+            ASSERT_EQ(data->Strings(i), ExpectedLine(i)) << what << ", data line " << i;
     }
 
     void ExpectRows(TListBoxStyle style, int rows, bool textsEmpty) const
@@ -267,7 +266,7 @@ private:
         EXPECT_EQ(FWindow->ListBox1->Style(), style);
         ASSERT_EQ(FWindow->ListBox1->Items().Count(), rows);
         for (int i = 0; i < rows; ++i)
-            ASSERT_EQ(FWindow->ListBox1->Items().Strings(i), textsEmpty ? QString() : Line(i)) << "row " << i;
+            ASSERT_EQ(FWindow->ListBox1->Items().Strings(i), textsEmpty ? QString() : ExpectedLine(i)) << "row " << i;
     }
 
     // What a fill that nothing overtook leaves: all its lines shown, or those made until memory ran out.
@@ -321,6 +320,7 @@ private:
     std::unique_ptr<TForm1> FWindow;
     bool FClosed = false;
     std::optional<int> FLimit; ///< the line limit on the present data list
+    LineLimits FLineLimits;
     int FPumps = 0;
     std::map<int, std::vector<Action>> FAtPump;
     std::vector<Fill> FFills;

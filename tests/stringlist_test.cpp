@@ -1,3 +1,5 @@
+#include "expectedlines.h"
+#include "linelimits.h"
 #include "qtprinting.h"
 #include <core/errors.h>
 #include <core/textstore.h>
@@ -74,7 +76,8 @@ TEST(StringList, RefusesAnIndexOutsideTheListWithTheIndexInTheMessage)
 TEST(StringList, RunningOutOfMemoryLeavesTheListAsItWas)
 {
     TStringList list;
-    list.Lines().SetLineLimit(2);
+    LineLimits limits;
+    limits.Limit(list.Lines(), 2);
     list.Add(u"a");
     list.Add(u"b");
     try {
@@ -92,7 +95,7 @@ TEST(StringList, AMillionLinesTakeAtMost26BytesALine)
 {
     TStringList list;
     for (int i = 0; i <= 1'000'000; ++i)
-        list.Add(QStringLiteral("    %1").arg(i, 6, 10, QChar(u'0')));
+        list.Add(ExpectedLine(i));
     const double bytesPerLine = double(list.Lines().AllocatedBytes()) / list.Count();
     std::cout << "data list of " << list.Count() << " lines: " << list.Lines().AllocatedBytes() << " bytes, "
               << bytesPerLine << " a line\n";
@@ -142,7 +145,8 @@ TEST(TextStore, AssignRefusedPartWayKeepsTheLinesCopiedBefore)
     for (const char16_t *line : {u"a", u"", u"c", u"d", u"e"})
         source.Append(line);
     TTextStore copy;
-    copy.SetLineLimit(3);
+    LineLimits limits;
+    limits.Limit(copy, 3);
 
     EXPECT_THROW(copy.Assign(source), std::bad_alloc);
 

@@ -1,9 +1,10 @@
 // The list control on its own: both styles, the row operations, painting, keys, wheel and mouse.
 
+#include "expectedlines.h"
+#include "linelimits.h"
 #include "paintwatcher.h"
 #include "qtprinting.h"
 #include <core/errors.h>
-#include <core/format.h>
 #include <core/tstringlist.h>
 #include <widgets/tapplication.h>
 #include <widgets/tlistbox.h>
@@ -23,15 +24,10 @@
 
 namespace {
 
-QString Line(int i)
-{
-    return Format(u"    %.6d", i);
-}
-
 void AddLines(TStringList &lines, int count)
 {
     for (int i = 0; i < count; ++i)
-        lines.Add(Format(u"    %.6d", i));
+        lines.Add(ExpectedLine(i));
 }
 
 /// A list the size of the window's, shown, in the window's font. In the virtual style it answers the
@@ -49,7 +45,7 @@ protected:
         QObject::connect(&list, &TListBox::OnData, [this](QWidget *control, int index, QString &data) {
             EXPECT_EQ(control, &list);
             asked.push_back(index);
-            data = Format(u"    %.6d", index);
+            data = ExpectedLine(index);
         });
         list.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
@@ -81,13 +77,13 @@ TEST_F(ListBoxTest, StandardStyleKeepsCopiesInOrderAndAssignReplacesThem)
     items.Assign(lines);
     items.Assign(lines);
     ASSERT_EQ(items.Count(), 1000);
-    EXPECT_EQ(items.Strings(0), Line(0));
-    EXPECT_EQ(items.Strings(537), Line(537));
-    EXPECT_EQ(items.Strings(999), Line(999));
+    EXPECT_EQ(items.Strings(0), ExpectedLine(0));
+    EXPECT_EQ(items.Strings(537), ExpectedLine(537));
+    EXPECT_EQ(items.Strings(999), ExpectedLine(999));
     EXPECT_TRUE(asked.empty()) << "the standard style asks for nothing";
 
     lines.Clear(); // the rows are the list's own copy
-    EXPECT_EQ(items.Strings(999), Line(999));
+    EXPECT_EQ(items.Strings(999), ExpectedLine(999));
 
     items.Clear();
     EXPECT_EQ(items.Count(), 0);
@@ -108,7 +104,7 @@ TEST_F(ListBoxTest, VirtualStyleKeepsOnlyACountAndAsksForEveryText)
     MakeVirtual(1000000);
     EXPECT_EQ(items.Count(), 1000000);
     EXPECT_EQ(list.RowBytes(), 0);
-    EXPECT_EQ(items.Strings(999999), Line(999999));
+    EXPECT_EQ(items.Strings(999999), ExpectedLine(999999));
     EXPECT_EQ(asked, std::vector<int>{999999});
 }
 
@@ -195,7 +191,8 @@ TEST_F(ListBoxTest, ARefusedRowStopsTheCopyAndKeepsTheRowsBeforeIt)
 {
     TStringList lines;
     AddLines(lines, 10);
-    list.SetRowLimit(3);
+    LineLimits limits;
+    limits.Limit(list.Rows(), 3);
     try {
         items.Assign(lines);
         ADD_FAILURE() << "every row was taken";
@@ -203,7 +200,7 @@ TEST_F(ListBoxTest, ARefusedRowStopsTheCopyAndKeepsTheRowsBeforeIt)
         EXPECT_EQ(e.Message().toStdString(), "行を挿入できません");
     }
     ASSERT_EQ(items.Count(), 3);
-    EXPECT_EQ(items.Strings(2), Line(2));
+    EXPECT_EQ(items.Strings(2), ExpectedLine(2));
     EXPECT_EQ(lines.Count(), 10);
 }
 

@@ -1,5 +1,6 @@
 // Filling the window's list through its two buttons, as a user does.
 
+#include "linelimits.h"
 #include "paintwatcher.h"
 #include "qtprinting.h"
 #include "unit1.h"
@@ -11,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,7 +146,8 @@ TEST_F(WindowFillTest, ARowTheListCannotTakeIsReportedAndTheProgramGoesOn)
 {
     std::vector<int> rowsAtPaint;
     PaintWatcher watcher(list.viewport(), [&] { rowsAtPaint.push_back(items.Count()); });
-    list.SetRowLimit(1234);
+    LineLimits limits;
+    limits.Limit(list.Rows(), 1234);
     Fill(Press::Standard, 10000);
 
     EXPECT_EQ(messages, QStringList{QStringLiteral("行を挿入できません")});
@@ -157,7 +158,7 @@ TEST_F(WindowFillTest, ARowTheListCannotTakeIsReportedAndTheProgramGoesOn)
     ASSERT_FALSE(rowsAtPaint.empty());
     EXPECT_EQ(rowsAtPaint.back(), 1234) << "no repaint once redrawing resumed";
 
-    list.SetRowLimit(INT_MAX);
+    limits.Clear();
     Fill(Press::Standard, 10000);
     EXPECT_EQ(items.Count(), 10001);
     EXPECT_EQ(messages.size(), 1);

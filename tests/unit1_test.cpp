@@ -1,3 +1,4 @@
+#include "linelimits.h"
 #include "qtprinting.h"
 #include "unit1.h"
 #include "widgettest.h"
@@ -14,7 +15,6 @@
 #include <QStyleOption>
 #include <QTest>
 
-#include <climits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -261,7 +261,8 @@ TEST_F(Form1Test, AFillUsesTheTypedValuePulledIntoTheLimits)
 TEST_F(Form1Test, AnErrorInAFillIsReportedAndTheWindowGoesOn)
 {
     FForm->SpinEdit1->SetValue(10'000);
-    FForm->ListBox1->SetRowLimit(100);
+    LineLimits limits;
+    limits.Limit(FForm->ListBox1->Rows(), 100);
 
     QTest::mouseClick(FForm->Button1, Qt::LeftButton);
 
@@ -272,7 +273,7 @@ TEST_F(Form1Test, AnErrorInAFillIsReportedAndTheWindowGoesOn)
     EXPECT_EQ(FForm->ListBox1->Items().Count(), 100);
 
     FMessages.clear();
-    FForm->ListBox1->SetRowLimit(INT_MAX);
+    limits.Clear();
     QTest::mouseClick(FForm->Button1, Qt::LeftButton);
     EXPECT_TRUE(FMessages.isEmpty());
     EXPECT_EQ(FForm->ListBox1->Items().Count(), 10'001);

@@ -42,4 +42,6 @@ public:
     /// Shows rows 0 to count - 1. Throws EListError unless the list is virtual and count is one it can take.
     virtual void SetCount(int count) = 0;
     virtual IListItems &Items() = 0;
+    /// The memory that the list holds for its rows, in bytes.
+    virtual qsizetype RowBytes() const = 0;
 };

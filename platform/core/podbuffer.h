@@ -39,7 +39,7 @@ public:
     T *Reserve(qsizetype extra)
     {
         if (extra > FCapacity - FSize)
-            Allocate(std::max({FSize + extra, FCapacity + FCapacity / 16, kMinCapacity}));
+            Reallocate(GrownCapacity(extra));
         return FData + FSize;
     }
     void Commit(qsizetype count) { FSize += count; }
@@ -56,9 +56,26 @@ public:
         Release();
         if (count == 0)
             return;
-        Allocate(count);
+        Reallocate(count);
         std::memcpy(FData, source, size_t(count) * sizeof(T));
         FSize = count;
+    }
+
+    /// The capacity that Reserve(extra) grows to when the values do not fit.
+    qsizetype GrownCapacity(qsizetype extra) const
+    {
+        return std::max({FSize + extra, FCapacity + FCapacity / 16, kMinCapacity});
+    }
+
+    /// Moves the contents to a block of room for at least `capacity` >= Size() values.
+    /// Throws std::bad_alloc when memory runs out, leaving the contents as they were.
+    void Reallocate(qsizetype capacity)
+    {
+        if (size_t(capacity) > size_t(PTRDIFF_MAX) / sizeof(T))
+            throw std::bad_alloc();
+        size_t bytes = size_t(capacity) * sizeof(T);
+        FData = static_cast<T *>(PodMemory::Resize(FData, size_t(FCapacity) * sizeof(T), bytes));
+        FCapacity = qsizetype(bytes / sizeof(T));
     }
 
     /// Drops the contents and gives their memory back.
@@ -71,15 +88,6 @@ public:
 
 private:
     static constexpr qsizetype kMinCapacity = qsizetype(4096 / sizeof(T));
-
-    void Allocate(qsizetype capacity)
-    {
-        if (size_t(capacity) > size_t(PTRDIFF_MAX) / sizeof(T))
-            throw std::bad_alloc();
-        size_t bytes = size_t(capacity) * sizeof(T);
-        FData = static_cast<T *>(PodMemory::Resize(FData, size_t(FCapacity) * sizeof(T), bytes));
-        FCapacity = qsizetype(bytes / sizeof(T));
-    }
 
     T *FData = nullptr;
     qsizetype FSize = 0;

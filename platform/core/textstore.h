@@ -4,7 +4,6 @@
 
 #include <QStringView>
 
-#include <limits>
 
 /// Text lines kept as UTF-16 in one contiguous buffer, with the end offset of each line in a second one:
 /// about two bytes a character and four a line, with no allocation per line.
@@ -33,11 +32,16 @@ public:
     /// The memory that the store holds, in bytes.
     qsizetype AllocatedBytes() const;
 
-    /// Refuses lines beyond the first `count`, as when memory runs out, so that tests can reach that path.
-    void SetLineLimit(qsizetype count) { FLineLimit = count; }
-
 private:
+    // Every way of obtaining memory for lines goes through these two, which ask the installed
+    // IMemoryFaults, so that tests can make memory run out after an exact number of lines.
+
+    /// Grows the line ends to room for at least `needed` lines, `wanted` when it may.
+    /// Throws std::bad_alloc when memory runs out.
+    void ObtainLines(qsizetype needed, qsizetype wanted);
+    /// The room for lines that the store may obtain: `wanted`, or less when memory is made to run out.
+    qsizetype LineRoom(qsizetype needed, qsizetype wanted) const;
+
     TPodBuffer<char16_t> FText;
     TPodBuffer<quint32> FEnds;
-    qsizetype FLineLimit = std::numeric_limits<qsizetype>::max();
 };

@@ -38,9 +38,9 @@ public:
     /// Where row `index` lies, in the coordinates of the viewport that the rows are drawn on.
     QRect ItemRect(int index) const;
     /// The memory that the list holds for its rows, in bytes: the copy of the rows in the standard style.
-    qsizetype RowBytes() const { return FRows.AllocatedBytes(); }
-    /// Makes the list refuse rows beyond the first `count`, as when memory runs out; for tests.
-    void SetRowLimit(int count) { FRows.SetLineLimit(count); }
+    qsizetype RowBytes() const override { return FRows.AllocatedBytes(); }
+    /// The list's own copy of its rows in the standard style.
+    const TTextStore &Rows() const { return FRows; }
 
 Q_SIGNALS:
     /// Asks for the text of row `Index` in the virtual style; the handler sets Data to it.
