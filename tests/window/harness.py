@@ -36,9 +36,12 @@ def wait_until(predicate, timeout, what):
 class Program:
     """The program under test, started at once; its window is found by its title."""
 
-    def __init__(self, executable, title="Form1", env=None):
-        self.process = subprocess.Popen([executable], env={**os.environ, **(env or {})})
-        self.display = display.Display()
+    def __init__(self, executable, title="Form1", env=None, args=(), unset=(), display_name=None):
+        """Starts `executable` with `args`, the environment with `env` added and the variables in `unset` taken
+        out, and finds its window on the X display `display_name` (by default DISPLAY's)."""
+        environment = {name: value for name, value in {**os.environ, **(env or {})}.items() if name not in unset}
+        self.process = subprocess.Popen([executable, *args], env=environment)
+        self.display = display.Display(display_name)
         self.root = self.display.screen().root
         self.window = wait_until(lambda: self._find(title), 20, f"a window titled {title!r}")
         wait_until(lambda: self.window.get_attributes().map_state == X.IsViewable, 10, "the window to be mapped")
@@ -69,7 +72,11 @@ class Program:
     def click(self, x, y):
         """Clicks the left button at (x, y) in the client area."""
         left, top, _, _ = self.client_rect()
-        xtest.fake_input(self.display, X.MotionNotify, x=left + x, y=top + y)
+        self.click_on_screen(left + x, top + y)
+
+    def click_on_screen(self, x, y):
+        """Clicks the left button at (x, y) on the screen."""
+        xtest.fake_input(self.display, X.MotionNotify, x=x, y=y)
         xtest.fake_input(self.display, X.ButtonPress, 1)
         xtest.fake_input(self.display, X.ButtonRelease, 1)
         self.display.sync()
@@ -84,6 +91,31 @@ class Program:
     def type_keys(self, text):
         for char in text:
             self.press_key(char)
+
+    def type_unicode(self, text):
+        """Types characters that no key of the keyboard makes, such as full-width digits, as xdotool does:
+        maps spare key codes to the characters' Unicode keysyms, presses them, and frees them again."""
+        first = self.display.display.info.min_keycode
+        count = self.display.display.info.max_keycode - first + 1
+        mapping = self.display.get_keyboard_mapping(first, count)
+        spare = [first + i for i, keysyms in enumerate(mapping) if not any(keysyms)]
+        chars = sorted(set(text))
+        check(len(spare) >= len(chars), f"only {len(spare)} spare key codes for {len(chars)} characters")
+        codes = dict(zip(chars, spare))
+        per_code = len(mapping[0])
+        try:
+            for char, code in codes.items():
+                self.display.change_keyboard_mapping(code, [(0x1000000 | ord(char),) * per_code])
+            self.display.sync()
+            time.sleep(0.2)  # the program hears of the new mapping before the first key
+            for char in text:
+                xtest.fake_input(self.display, X.KeyPress, codes[char])
+                xtest.fake_input(self.display, X.KeyRelease, codes[char])
+                self.display.sync()
+        finally:
+            for code in codes.values():
+                self.display.change_keyboard_mapping(code, [(X.NoSymbol,) * per_code])
+            self.display.sync()
 
     def close(self):
         """Asks the window to close as a window manager does for the close box: WM_DELETE_WINDOW."""
