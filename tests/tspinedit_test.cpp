@@ -68,8 +68,10 @@ protected:
     {
         switch (how) {
         case TEntry::Typed: // a key for each character, as the window system sends them
-            for (const uint c : text.toUcs4())
-                QTest::sendKeyEvent(QTest::Click, FEntry, Qt::Key_unknown, QString::fromUcs4(&c, 1), {});
+            for (const uint c : text.toUcs4()) {
+                const char32_t character = c;
+                QTest::sendKeyEvent(QTest::Click, FEntry, Qt::Key_unknown, QString::fromUcs4(&character, 1), {});
+            }
             break;
         case TEntry::Pasted:
             QGuiApplication::clipboard()->setText(text);

@@ -17,19 +17,20 @@ from test_atspi import DEFAULT_N, check_rows, find, find_application, press
 
 from gi.repository import Atspi  # noqa: E402, in the version that test_atspi asks for
 
-PLATFORMS = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms"
+# Arguments: the program, Weston, and the folder of Qt's platform plugins.
+WESTON, PLATFORMS = sys.argv[2], sys.argv[3]
 
 
 class Compositor:
     """Weston on its headless back end, listening on a socket of its own in a runtime directory of its own."""
 
-    def __init__(self):
+    def __init__(self, weston):
         self.runtime_dir = tempfile.mkdtemp(prefix="listfill-wayland-")
         os.chmod(self.runtime_dir, 0o700)
         self.socket = "listfill-test"
         self.log = open(os.path.join(self.runtime_dir, "weston.log"), "w")
         self.process = subprocess.Popen(
-            ["weston", "--backend=headless-backend.so", f"--socket={self.socket}", "--idle-time=0"],
+            [weston, "--backend=headless-backend.so", f"--socket={self.socket}", "--idle-time=0"],
             env={**os.environ, "XDG_RUNTIME_DIR": self.runtime_dir}, stdout=self.log, stderr=subprocess.STDOUT)
         wait_until(lambda: os.path.exists(os.path.join(self.runtime_dir, self.socket)) or self.process.poll(),
                    20, "Weston's socket")
@@ -87,7 +88,7 @@ def test_without_the_plugin(executable, compositor):
 
 
 def test(executable):
-    compositor = Compositor()
+    compositor = Compositor(WESTON)
     try:
         test_starts_and_fills(executable, compositor)
         test_without_the_plugin(executable, compositor)
