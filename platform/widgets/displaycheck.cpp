@@ -71,7 +71,9 @@ QStringList InstalledPlatforms(const TRequest &request)
     QStringList dirs;
     if (!request.PluginDir.isEmpty())
         dirs << request.PluginDir;
-    for (const QString &path : qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts))
+    const QStringList pluginPaths =
+        qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    for (const QString &path : pluginPaths)
         dirs << path + QStringLiteral("/platforms");
     dirs << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
     QStringList names;
@@ -141,9 +143,11 @@ QString CannotStart(const QString &platform, const TRequest &request, const QStr
         return QStringLiteral("no display to open the window on (DISPLAY is not set); %1").arg(kNoScreenHint);
     // A display that is named but cannot be reached, as in a shell whose X server has gone.
     if (x && !XReachable(request.Display))
-        return QStringLiteral("cannot open the display %1; %2").arg(QString::fromLocal8Bit(request.Display), kNoScreenHint);
+        return QStringLiteral("cannot open the display %1; %2")
+            .arg(QString::fromLocal8Bit(request.Display), kNoScreenHint);
     if (wayland && !WaylandReachable())
-        return QStringLiteral("cannot reach the Wayland compositor at %1").arg(QString::fromLocal8Bit(WaylandSocket()));
+        return QStringLiteral("cannot reach the Wayland compositor at %1")
+            .arg(QString::fromLocal8Bit(WaylandSocket()));
     return {};
 }
 
