@@ -10,3 +10,7 @@
 /// for anything else, one line of usage on stderr. Returns the exit code when the program is to end here:
 /// 0 after --help or --version, 2 after a usage message; nothing when it is to run.
 std::optional<int> HandleCommandLine(const QStringList &arguments);
+
+/// Whether the command line, with nothing of the toolkit's in it, asks for --help or --version only, which
+/// need no window.
+bool AsksForHelpOrVersion(const QStringList &arguments);

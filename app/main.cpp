@@ -11,6 +11,10 @@ int main(int argc, char *argv[])
 {
     // Asked before the toolkit starts, since it aborts on a display it cannot open.
     if (const QString reason = PrepareDisplay(argc, argv); !reason.isEmpty()) {
+        // Help and the version are still told where no window can be shown.
+        const QCoreApplication core(argc, argv);
+        if (AsksForHelpOrVersion(QCoreApplication::arguments()))
+            return *HandleCommandLine(QCoreApplication::arguments());
         std::fprintf(stderr, "listfill: %s\n", qPrintable(reason));
         return 1;
     }

@@ -1,5 +1,6 @@
 """Started where there is no display, the built program says in one line on stderr why, and how to run it
-under a virtual one where X is wanted, and ends with exit code 1 instead of crashing in the window system."""
+under a virtual one where X is wanted, and ends with exit code 1 instead of crashing in the window system.
+--help and --version, which need no window, still work there."""
 
 import os
 import subprocess
@@ -19,6 +20,12 @@ CASES = {
     "a platform that is not installed": ({}, ["-platform", "nosuch"], "nosuch"),
 }
 
+# What needs no window: (arguments, what stdout must hold).
+NO_WINDOW_NEEDED = {
+    "--version": (["--version"], "listfill 1.0\n"),
+    "--help": (["--help"], "--version"),
+}
+
 
 def test(executable):
     bare = {name: value for name, value in os.environ.items()
@@ -31,6 +38,10 @@ def test(executable):
         check(len(lines) == 1, f"{case}: {len(lines)} lines on stderr, not 1: {result.stderr!r}")
         check(named in lines[0], f"{case}: the message does not name {named}: {lines[0]!r}")
         check(result.stdout == "", f"{case}: unexpected output {result.stdout!r}")
+    for case, (args, out) in NO_WINDOW_NEEDED.items():
+        result = subprocess.run([executable, *args], env=bare, capture_output=True, text=True, timeout=20)
+        check(result.returncode == 0, f"{case}: exit code {result.returncode}, not 0: {result.stderr!r}")
+        check(out in result.stdout, f"{case}: stdout {result.stdout!r} does not hold {out!r}")
 
 
 run(test)
