@@ -6,11 +6,12 @@ import os
 import struct
 import subprocess
 import sys
+import threading
 import time
 import zlib
 
-from Xlib import X, XK, display, protocol
-from Xlib.ext import xtest
+from Xlib import X, XK, Xatom, display, protocol
+from Xlib.ext import record, xtest
 
 
 class Failure(Exception):
@@ -86,6 +87,15 @@ class Program:
         code = self.display.keysym_to_keycode(XK.string_to_keysym(name))
         xtest.fake_input(self.display, X.KeyPress, code)
         xtest.fake_input(self.display, X.KeyRelease, code)
+        self.display.sync()
+
+    def press_chord(self, *names):
+        """Holds down the keys called `names` in turn, such as "Control_L" and "v", then lets them go."""
+        codes = [self.display.keysym_to_keycode(XK.string_to_keysym(name)) for name in names]
+        for code in codes:
+            xtest.fake_input(self.display, X.KeyPress, code)
+        for code in reversed(codes):
+            xtest.fake_input(self.display, X.KeyRelease, code)
         self.display.sync()
 
     def type_keys(self, text):
@@ -164,6 +174,67 @@ class Program:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+
+
+class BellCounter:
+    """Counts the Bell requests that reach the X server from any client, through the RECORD extension."""
+
+    def __init__(self):
+        self.count = 0
+        self._control = display.Display()
+        self._data = display.Display()
+        bell = 104  # the core protocol's Bell request
+        ranges = {"core_requests": (bell, bell), "core_replies": (0, 0),
+                  "ext_requests": (0, 0, 0, 0), "ext_replies": (0, 0, 0, 0), "delivered_events": (0, 0),
+                  "device_events": (0, 0), "errors": (0, 0), "client_started": False, "client_died": False}
+        self._context = self._control.record_create_context(0, [record.AllClients], [ranges])
+        self._control.sync()
+        self._thread = threading.Thread(target=self._data.record_enable_context, args=(self._context, self._heard),
+                                        daemon=True)
+        self._thread.start()
+
+    def _heard(self, reply):
+        if reply.category == record.FromClient:
+            self.count += 1
+
+    def close(self):
+        self._control.record_disable_context(self._context)
+        self._control.sync()
+        self._thread.join(10)
+        self._control.record_free_context(self._context)
+        self._control.close()
+
+
+class Clipboard:
+    """Holds `text` on the X clipboard, as a program does that copied it, and hands it over as UTF-8."""
+
+    def __init__(self, text):
+        self._text = text.encode()
+        self._display = display.Display()
+        self._window = self._display.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        self._clipboard = self._display.intern_atom("CLIPBOARD")
+        self._utf8 = self._display.intern_atom("UTF8_STRING")
+        self._targets = self._display.intern_atom("TARGETS")
+        self._window.set_selection_owner(self._clipboard, X.CurrentTime)
+        self._display.sync()
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            event = self._display.next_event()
+            if event.type != X.SelectionRequest:
+                continue
+            answer = event.property
+            if event.target == self._targets:
+                event.requestor.change_property(event.property, Xatom.ATOM, 32, [self._targets, self._utf8])
+            elif event.target == self._utf8:
+                event.requestor.change_property(event.property, self._utf8, 8, self._text)
+            else:
+                answer = X.NONE
+            event.requestor.send_event(protocol.event.SelectionNotify(
+                time=event.time, requestor=event.requestor, selection=event.selection, target=event.target,
+                property=answer))
+            self._display.flush()
 
 
 def run(test):

@@ -2,11 +2,14 @@
 """The number entry used through the X server, as a Japanese input method's user does: full-width digits
 typed through XTEST turn into ASCII in the entry and fill the list with that many lines; and a press of
 lbVirtual through assistive technology, with the focus still in the entry after typing a number above the
-maximum, fills with the maximum and shows it in the entry. Rows and text are read over AT-SPI.
+maximum, fills with the maximum and shows it in the entry; a refused key and a refused paste from the X
+clipboard ring the X server's bell (heard through the RECORD extension). Rows and text are read over AT-SPI.
 
 Needs a session bus, on which the AT-SPI bus is started on demand (run it under dbus-run-session)."""
 
-from harness import Program, check, run, wait_until
+import time
+
+from harness import BellCounter, Clipboard, Program, check, run, wait_until
 from test_atspi import check_rows, find, find_application, press
 
 from gi.repository import Atspi  # noqa: E402, in the version that test_atspi asks for
@@ -51,6 +54,21 @@ def test(executable):
         press(virtual)
         check_rows(list_box, 1000001, "typing 5000000 and pressing lbVirtual through its action")
         check(entry_text(entry) == "1000000", f"the entry shows {entry_text(entry)!r} after the fill, not 1000000")
+
+        # A refused key and a refused paste from the X clipboard each ring the X server's bell once.
+        bells = BellCounter()
+        try:
+            program.click_on_screen(*centre(entry))
+            program.type_keys("x")
+            wait_until(lambda: bells.count == 1, 10, f"one bell after a letter key (heard {bells.count})")
+            Clipboard("12a3")
+            program.press_chord("Control_L", "v")
+            wait_until(lambda: bells.count == 2, 10, f"a bell after pasting 12a3 (heard {bells.count - 1})")
+            time.sleep(0.3)
+            check(bells.count == 2, f"{bells.count} bells, not 2")
+            check(entry_text(entry) == "1000000", f"the entry shows {entry_text(entry)!r} after the refusals")
+        finally:
+            bells.close()
 
         program.close_and_expect_exit_0()
     finally:
