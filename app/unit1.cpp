@@ -31,6 +31,7 @@ void TForm1::Button2Click(QObject *)
 void TForm1::Fill(TListBoxStyle style)
 {
     const int n = SpinEdit1->Value();
+    SpinEdit1->SetValue(n); // shows the value used, also when the focus stayed in the entry
     if (!FTextDataList)
         FTextDataList = std::make_unique<TStringList>();
     FFiller->Fill(style, *FTextDataList, n);

@@ -9,6 +9,7 @@
 #include "textbook.h"
 #include "unit1.h"
 #include <core/tstringlist.h>
+#include <widgets/displaycheck.h>
 #include <widgets/tapplication.h>
 
 #include <QCommandLineParser>
@@ -478,7 +479,7 @@ std::optional<TOptions> ParseOptions(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
-    if (const QString reason = NoDisplayReason(); !reason.isEmpty()) {
+    if (const QString reason = PrepareDisplay(argc, argv); !reason.isEmpty()) {
         std::fprintf(stderr, "listfill_bench: %s (or set QT_QPA_PLATFORM=offscreen)\n", qPrintable(reason));
         return 1;
     }

@@ -3,12 +3,14 @@
 LISTFILL_PACKAGES=(
     # build
     cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
-    # run: the window system plugins and the gothic face that stands in for the window's font
-    qt6-qpa-plugins fonts-ipafont-gothic
+    # run: the window system plugins (X and others; Wayland) and the gothic face that stands in for the
+    # window's font
+    qt6-qpa-plugins qt6-wayland fonts-ipafont-gothic
     # test and benchmark
     libgtest-dev libgmock-dev qt6-base-private-dev
     xvfb xauth python3 python3-xlib
     at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
+    weston fonts-dejavu-core
 )
 
 install_missing_packages() {

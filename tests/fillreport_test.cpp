@@ -112,11 +112,16 @@ TEST_F(Report, FitsInThePanelBelowTheEntryAndHoldsTheLongestFigures)
     const QRect label = form.Label1->geometry();
     EXPECT_TRUE(form.Panel1->rect().contains(label)) << testing::PrintToString(label);
     EXPECT_GE(label.top(), form.SpinEdit1->geometry().bottom() + 1);
-    const QFontMetrics metrics = form.Label1->fontMetrics();
     const QString longest = TFillReport::Summary(1'000'001, 9'999ms, 999'900'000);
+    form.Label1->setText(longest);
+    const QFontMetrics metrics(form.Label1->TextFont());
     for (const QString &line : longest.split(u'\n'))
         EXPECT_LE(metrics.horizontalAdvance(line), label.width()) << line.toStdString();
     EXPECT_LE(metrics.lineSpacing() * 3, label.height());
+    // Nothing is cut off at the right: the label's last column of pixels is all background.
+    const QImage image = form.Label1->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        ASSERT_EQ(image.pixel(image.width() - 1, y), image.pixel(image.width() - 1, 0)) << "ink at y = " << y;
 }
 
 TEST_F(Report, SaysTakenOverWhenANewerPressStartsAndThenShowsTheNewerFill)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QPushButton>
 #include <QStyleOptionSpinBox>
 #include <QTest>
@@ -59,6 +62,30 @@ protected:
         QTest::keyClicks(FEntry, keys);
     }
 
+    // Enters `text` at the cursor in one of the ways a user does.
+    enum class TEntry { Typed, Pasted, Committed };
+    void Insert(TEntry how, const QString &text)
+    {
+        switch (how) {
+        case TEntry::Typed: // a key for each character, as the window system sends them
+            for (const uint c : text.toUcs4()) {
+                const char32_t character = c;
+                QTest::sendKeyEvent(QTest::Click, FEntry, Qt::Key_unknown, QString::fromUcs4(&character, 1), {});
+            }
+            break;
+        case TEntry::Pasted:
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keyClick(FEntry, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case TEntry::Committed: { // as an input method hands over what was composed
+            QInputMethodEvent event;
+            event.setCommitString(text);
+            QApplication::sendEvent(FEntry, &event);
+            break;
+        }
+        }
+    }
+
     void Leave()
     {
         FOther->setFocus();
@@ -109,6 +136,77 @@ TEST_F(SpinEditTest, TypedTextReadsAndShowsWithinTheLimits)
         Leave();
         EXPECT_EQ(FEntry->text(), QString::number(c.value));
         EXPECT_EQ(FEntry->Value(), c.value);
+    }
+}
+
+TEST_F(SpinEditTest, DigitsOfEveryScriptReadAsTheirDigitsAndShowInAscii)
+{
+    const struct
+    {
+        const char *name;
+        QString text;
+        QString shown; // while the entry has the focus, and so what it reads
+        int value;
+    } cases[] = {
+        {"full-width digits", u"１２３４５６"_s, u"123456"_s, 123'456},
+        {"full-width plus sign", u"＋２００００"_s, u"+20000"_s, 20'000},
+        {"full-width minus sign", u"－５"_s, u"-5"_s, 10'000},
+        {"full-width decimal", u"１．５"_s, u"1.5"_s, 10'000},
+        {"full-width, above the maximum", u"９９９９９９９９９９"_s, u"9999999999"_s, 1'000'000},
+        {"Arabic-Indic digits", u"١٢٣٤٥٦"_s, u"123456"_s, 123'456},
+        {"Persian digits", u"۷۷۷۷۷۷"_s, u"777777"_s, 777'777},
+        {"digits beyond 16 bits", u"𝟏𝟐𝟑𝟒𝟓"_s, u"12345"_s, 12'345},
+        {"scripts mixed", u"1２٣۴5"_s, u"12345"_s, 12'345},
+        {"ASCII", u"-20000"_s, u"-20000"_s, 10'000},
+    };
+    const struct
+    {
+        const char *name;
+        TEntry how;
+    } ways[] = {{"typed", TEntry::Typed}, {"pasted", TEntry::Pasted}, {"committed", TEntry::Committed}};
+    for (const auto &way : ways) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(way.name) + ", " + c.name);
+            FEntry->setFocus();
+            FBeeps = 0;
+            Type(QString());
+            Insert(way.how, c.text);
+            EXPECT_EQ(FEntry->text(), c.shown);
+            EXPECT_EQ(FEntry->Value(), c.value);
+            EXPECT_EQ(FBeeps, 0);
+            Leave();
+            EXPECT_EQ(FEntry->text(), QString::number(c.value));
+        }
+    }
+}
+
+TEST_F(SpinEditTest, RefusedTextBeepsAndLeavesTheEntryAsItWas)
+{
+    const struct
+    {
+        const char *name;
+        TEntry how;
+        QString text;
+        QString shown;
+        int beeps;
+    } cases[] = {
+        {"typed letters, key by key", TEntry::Typed, u"1ａ2x"_s, u"512"_s, 2},
+        {"typed superscript, not a decimal digit", TEntry::Typed, u"²"_s, u"5"_s, 1},
+        {"typed character beyond 16 bits", TEntry::Typed, u"1😀"_s, u"51"_s, 1},
+        {"pasted letters", TEntry::Pasted, u"abc"_s, u"5"_s, 1},
+        {"pasted letter among digits, as a whole", TEntry::Pasted, u"12a3"_s, u"5"_s, 1},
+        {"pasted full-width letter", TEntry::Pasted, u"１ｘ"_s, u"5"_s, 1},
+        {"pasted space", TEntry::Pasted, u"12 000"_s, u"5"_s, 1},
+        {"committed letters", TEntry::Committed, u"ａｂ"_s, u"5"_s, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FEntry->setFocus();
+        Type(u"5"_s);
+        FBeeps = 0;
+        Insert(c.how, c.text);
+        EXPECT_EQ(FEntry->text(), c.shown);
+        EXPECT_EQ(FBeeps, c.beeps);
     }
 }
 

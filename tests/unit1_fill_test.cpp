@@ -6,6 +6,7 @@
 #include "unit1.h"
 #include <widgets/tapplication.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -189,6 +190,28 @@ TEST_F(WindowFillTest, WithoutADataListRowsReadEmptyAndTheNextPressMakesANewOne)
         EXPECT_EQ(form.TextDataList()->Count(), 20001);
         EXPECT_EQ(items.Count(), 20001);
         EXPECT_EQ(items.Strings(20000).toStdString(), "    020000");
+    }
+}
+
+// A press that leaves the focus in the entry, as assistive technology's press does, still reads the entry
+// within its limits, and the entry then shows the value that the fill used.
+TEST_F(WindowFillTest, AfterAPressThroughAccessibilityTheEntryShowsTheValueUsed)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    for (Press press : {Press::Virtual, Press::Standard}) {
+        SCOPED_TRACE(Name(press));
+        form.SpinEdit1->setFocus();
+        QTest::keyClick(form.SpinEdit1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form.SpinEdit1, QStringLiteral("5000000"));
+        items.Clear();
+        QAccessibleInterface *button =
+            QAccessible::queryAccessibleInterface(press == Press::Standard ? form.Button1 : form.Button2);
+        ASSERT_NE(button, nullptr);
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return items.Count() > 0; }, 10'000));
+        EXPECT_EQ(items.Count(), 1'000'001);
+        EXPECT_TRUE(form.SpinEdit1->hasFocus());
+        EXPECT_EQ(form.SpinEdit1->text(), QStringLiteral("1000000"));
     }
 }
 

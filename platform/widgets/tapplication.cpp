@@ -8,8 +8,6 @@
 #include <QMessageBox>
 #include <QSessionManager>
 
-#include <xcb/xcb.h>
-
 using namespace std::chrono_literals;
 
 TApplication *Application = nullptr;
@@ -141,22 +139,4 @@ void TApplication::Beep()
         OnBeep();
     else
         QApplication::beep();
-}
-
-QString NoDisplayReason()
-{
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty() && !platform.startsWith("xcb"))
-        return {}; // another window system, or none wanted: the toolkit speaks for itself
-    const QString hint = QStringLiteral("to run without a screen, use: xvfb-run -a listfill");
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return QStringLiteral("no display to open the window on (DISPLAY is not set); %1").arg(hint);
-    // A display that is named but cannot be reached, as in a shell whose X server has gone: asked first,
-    // so that the toolkit does not abort on it.
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    const bool reached = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    if (!reached)
-        return QStringLiteral("cannot open the display %1; %2").arg(qEnvironmentVariable("DISPLAY"), hint);
-    return {};
 }

@@ -110,7 +110,3 @@ void Dispatch(Handler &&handler) noexcept
         Application->HandleException(std::current_exception());
     }
 }
-
-/// Why no window can be shown here, or an empty text when one can: no X display named, or the one
-/// named cannot be reached.
-QString NoDisplayReason();

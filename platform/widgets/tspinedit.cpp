@@ -14,10 +14,54 @@
 
 namespace {
 
-// Characters that may be typed: digits, signs and the decimal separator. Anything else printable is refused.
-bool IsAccepted(QChar c)
+// The ASCII character that `c` stands for in a number: a decimal digit of any script (full-width,
+// Arabic-Indic, Devanagari, ...) as its digit, and a full-width form (U+FF01 to U+FF5E, such as "＋" and "－")
+// as its ASCII twin. Any other character stays as it is.
+char32_t AsAscii(char32_t c)
 {
-    return c.isDigit() || c == u'+' || c == u'-' || c == QLocale().decimalPoint().front();
+    if (QChar::isDigit(c)) // the decimal digits only, not superscripts or other numbers
+        return U'0' + char32_t(QChar::digitValue(c));
+    if (c >= 0xFF01 && c <= 0xFF5E)
+        return c - 0xFF01 + U'!';
+    return c;
+}
+
+// Whether `c` may be typed: digits, signs and the decimal separator. Anything else printable is refused.
+bool IsAccepted(char32_t c)
+{
+    const char32_t ascii = AsAscii(c);
+    const QString point = QLocale().decimalPoint();
+    return (ascii >= U'0' && ascii <= U'9') || ascii == U'+' || ascii == U'-'
+           || (point.size() == 1 && (ascii == point.front().unicode() || c == point.front().unicode()));
+}
+
+bool AllAccepted(QStringView text)
+{
+    const QList<uint> characters = text.toUcs4();
+    return std::all_of(characters.cbegin(), characters.cend(), [](uint c) { return IsAccepted(c); });
+}
+
+// `text` with every character turned into ASCII by AsAscii. A position `at` in it moves along with its
+// character, as a character that took two code units now takes one.
+QString AsAsciiText(QStringView text, int *at = nullptr)
+{
+    QString ascii;
+    ascii.reserve(text.size());
+    const qsizetype cursor = at ? *at : 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        const char32_t mapped = AsAscii(c);
+        if (mapped == c) {
+            ascii += text.sliced(i, pair ? 2 : 1);
+        } else {
+            ascii += QChar(mapped);
+            if (pair && at && i < cursor)
+                --*at;
+        }
+        i += pair ? 2 : 1;
+    }
+    return ascii;
 }
 
 // The application's style with narrower arrow buttons and a wider text field, so that the seven digits
@@ -67,11 +111,13 @@ TSpinEdit::TSpinEdit(QWidget *parent)
 {
     setStyle(NarrowButtonsStyle());
     SetValue(FMinValue);
+    // Text refused as a whole, as a paste, a drop or an input method's commit is, beeps as a refused key does.
+    connect(lineEdit(), &QLineEdit::inputRejected, this, [] { Application->Beep(); });
 }
 
 int TSpinEdit::Value() const
 {
-    const QString text = lineEdit()->text().trimmed();
+    const QString text = AsAsciiText(lineEdit()->text()).trimmed();
     qsizetype at = 0;
     const bool negative = text.startsWith(u'-');
     if (negative || text.startsWith(u'+'))
@@ -124,9 +170,12 @@ QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const
     return enabled;
 }
 
-QValidator::State TSpinEdit::validate(QString &input, int &) const
+QValidator::State TSpinEdit::validate(QString &input, int &pos) const
 {
-    return std::all_of(input.cbegin(), input.cend(), IsAccepted) ? QValidator::Acceptable : QValidator::Invalid;
+    if (!AllAccepted(input))
+        return QValidator::Invalid;
+    input = AsAsciiText(input, &pos);
+    return QValidator::Acceptable;
 }
 
 void TSpinEdit::keyPressEvent(QKeyEvent *event)
@@ -134,8 +183,8 @@ void TSpinEdit::keyPressEvent(QKeyEvent *event)
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const QString text = event->text();
-    const bool refusedText = !shortcut && !text.isEmpty() && text.front().isPrint()
-                             && !std::all_of(text.cbegin(), text.cend(), IsAccepted);
+    const bool refusedText =
+        !shortcut && !text.isEmpty() && QChar::isPrint(text.toUcs4().front()) && !AllAccepted(text);
     if (enter || refusedText) {
         event->accept();
         Application->Beep();

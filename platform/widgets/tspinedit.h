@@ -3,8 +3,10 @@
 #include <QAbstractSpinBox>
 
 /// A number entry with arrow buttons. Its text is free while the user types; reading Value turns the
-/// text into a number within MinValue to MaxValue, and leaving the entry shows that number. Its arrow
-/// buttons are narrower than the style's, to leave room for seven digits.
+/// text into a number within MinValue to MaxValue, and leaving the entry shows that number. Digits of
+/// any script and full-width signs, as an input method types them, turn into ASCII as they are typed,
+/// pasted or committed. Refused keys and refused pastes beep. Its arrow buttons are narrower than the
+/// style's, to leave room for seven digits.
 class TSpinEdit : public QAbstractSpinBox
 {
     Q_OBJECT
@@ -23,7 +25,7 @@ public:
 
     /// The entry's text as a whole number, pulled into MinValue to MaxValue: a number above the maximum,
     /// however long, reads as the maximum, one below the minimum as the minimum, and text that is not
-    /// a whole number as the minimum.
+    /// a whole number as the minimum. Every script's decimal digits read as the digits they are.
     int Value() const;
     /// Shows `value`, pulled into MinValue to MaxValue.
     void SetValue(int value);
@@ -37,6 +39,7 @@ public:
     void SetIncrement(int value) { FIncrement = value; }
 
     void stepBy(int steps) override;
+    /// Refuses text with characters that may not be typed, and turns digits and signs into ASCII.
     QValidator::State validate(QString &input, int &pos) const override;
 
 protected:

@@ -6,11 +6,12 @@ import os
 import struct
 import subprocess
 import sys
+import threading
 import time
 import zlib
 
-from Xlib import X, XK, display, protocol
-from Xlib.ext import xtest
+from Xlib import X, XK, Xatom, display, protocol
+from Xlib.ext import record, xtest
 
 
 class Failure(Exception):
@@ -36,9 +37,12 @@ def wait_until(predicate, timeout, what):
 class Program:
     """The program under test, started at once; its window is found by its title."""
 
-    def __init__(self, executable, title="Form1", env=None):
-        self.process = subprocess.Popen([executable], env={**os.environ, **(env or {})})
-        self.display = display.Display()
+    def __init__(self, executable, title="Form1", env=None, args=(), unset=(), display_name=None):
+        """Starts `executable` with `args`, the environment with `env` added and the variables in `unset` taken
+        out, and finds its window on the X display `display_name` (by default DISPLAY's)."""
+        environment = {name: value for name, value in {**os.environ, **(env or {})}.items() if name not in unset}
+        self.process = subprocess.Popen([executable, *args], env=environment)
+        self.display = display.Display(display_name)
         self.root = self.display.screen().root
         self.window = wait_until(lambda: self._find(title), 20, f"a window titled {title!r}")
         wait_until(lambda: self.window.get_attributes().map_state == X.IsViewable, 10, "the window to be mapped")
@@ -69,7 +73,11 @@ class Program:
     def click(self, x, y):
         """Clicks the left button at (x, y) in the client area."""
         left, top, _, _ = self.client_rect()
-        xtest.fake_input(self.display, X.MotionNotify, x=left + x, y=top + y)
+        self.click_on_screen(left + x, top + y)
+
+    def click_on_screen(self, x, y):
+        """Clicks the left button at (x, y) on the screen."""
+        xtest.fake_input(self.display, X.MotionNotify, x=x, y=y)
         xtest.fake_input(self.display, X.ButtonPress, 1)
         xtest.fake_input(self.display, X.ButtonRelease, 1)
         self.display.sync()
@@ -81,9 +89,43 @@ class Program:
         xtest.fake_input(self.display, X.KeyRelease, code)
         self.display.sync()
 
+    def press_chord(self, *names):
+        """Holds down the keys called `names` in turn, such as "Control_L" and "v", then lets them go."""
+        codes = [self.display.keysym_to_keycode(XK.string_to_keysym(name)) for name in names]
+        for code in codes:
+            xtest.fake_input(self.display, X.KeyPress, code)
+        for code in reversed(codes):
+            xtest.fake_input(self.display, X.KeyRelease, code)
+        self.display.sync()
+
     def type_keys(self, text):
         for char in text:
             self.press_key(char)
+
+    def type_unicode(self, text):
+        """Types characters that no key of the keyboard makes, such as full-width digits, as xdotool does:
+        maps spare key codes to the characters' Unicode keysyms, presses them, and frees them again."""
+        first = self.display.display.info.min_keycode
+        count = self.display.display.info.max_keycode - first + 1
+        mapping = self.display.get_keyboard_mapping(first, count)
+        spare = [first + i for i, keysyms in enumerate(mapping) if not any(keysyms)]
+        chars = sorted(set(text))
+        check(len(spare) >= len(chars), f"only {len(spare)} spare key codes for {len(chars)} characters")
+        codes = dict(zip(chars, spare))
+        per_code = len(mapping[0])
+        try:
+            for char, code in codes.items():
+                self.display.change_keyboard_mapping(code, [(0x1000000 | ord(char),) * per_code])
+            self.display.sync()
+            time.sleep(0.2)  # the program hears of the new mapping before the first key
+            for char in text:
+                xtest.fake_input(self.display, X.KeyPress, codes[char])
+                xtest.fake_input(self.display, X.KeyRelease, codes[char])
+                self.display.sync()
+        finally:
+            for code in codes.values():
+                self.display.change_keyboard_mapping(code, [(X.NoSymbol,) * per_code])
+            self.display.sync()
 
     def close(self):
         """Asks the window to close as a window manager does for the close box: WM_DELETE_WINDOW."""
@@ -132,6 +174,67 @@ class Program:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+
+
+class BellCounter:
+    """Counts the Bell requests that reach the X server from any client, through the RECORD extension."""
+
+    def __init__(self):
+        self.count = 0
+        self._control = display.Display()
+        self._data = display.Display()
+        bell = 104  # the core protocol's Bell request
+        ranges = {"core_requests": (bell, bell), "core_replies": (0, 0),
+                  "ext_requests": (0, 0, 0, 0), "ext_replies": (0, 0, 0, 0), "delivered_events": (0, 0),
+                  "device_events": (0, 0), "errors": (0, 0), "client_started": False, "client_died": False}
+        self._context = self._control.record_create_context(0, [record.AllClients], [ranges])
+        self._control.sync()
+        self._thread = threading.Thread(target=self._data.record_enable_context, args=(self._context, self._heard),
+                                        daemon=True)
+        self._thread.start()
+
+    def _heard(self, reply):
+        if reply.category == record.FromClient:
+            self.count += 1
+
+    def close(self):
+        self._control.record_disable_context(self._context)
+        self._control.sync()
+        self._thread.join(10)
+        self._control.record_free_context(self._context)
+        self._control.close()
+
+
+class Clipboard:
+    """Holds `text` on the X clipboard, as a program does that copied it, and hands it over as UTF-8."""
+
+    def __init__(self, text):
+        self._text = text.encode()
+        self._display = display.Display()
+        self._window = self._display.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        self._clipboard = self._display.intern_atom("CLIPBOARD")
+        self._utf8 = self._display.intern_atom("UTF8_STRING")
+        self._targets = self._display.intern_atom("TARGETS")
+        self._window.set_selection_owner(self._clipboard, X.CurrentTime)
+        self._display.sync()
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            event = self._display.next_event()
+            if event.type != X.SelectionRequest:
+                continue
+            answer = event.property
+            if event.target == self._targets:
+                event.requestor.change_property(event.property, Xatom.ATOM, 32, [self._targets, self._utf8])
+            elif event.target == self._utf8:
+                event.requestor.change_property(event.property, self._utf8, 8, self._text)
+            else:
+                answer = X.NONE
+            event.requestor.send_event(protocol.event.SelectionNotify(
+                time=event.time, requestor=event.requestor, selection=event.selection, target=event.target,
+                property=answer))
+            self._display.flush()
 
 
 def run(test):

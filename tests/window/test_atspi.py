@@ -98,4 +98,5 @@ def test(executable):
         program.kill()
 
 
-run(test)
+if __name__ == "__main__":
+    run(test)

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+/// Makes sure, before the toolkit starts, that it can open a window, so that a desktop it cannot reach is
+/// told in one line instead of the toolkit's abort. Reads what the toolkit itself will read: its own
+/// arguments -platform, -display and -platformpluginpath (left in argv for it), QT_QPA_PLATFORM, DISPLAY,
+/// WAYLAND_DISPLAY, XDG_SESSION_TYPE and the plugin paths. Where only Wayland is there (WAYLAND_DISPLAY set,
+/// no X display named, no platform asked for), it asks the toolkit for Wayland, which it would not try
+/// by itself. Returns why no window can be shown, or an empty text when one can.
+QString PrepareDisplay(int argc, const char *const *argv);

@@ -1,0 +1,99 @@
+# SPDX-License-Identifier: MIT
+"""The program in a Wayland session with no X server, under Weston's headless compositor: with Qt's Wayland
+plugin installed it starts on it, and a press of lbVirtual shows N + 1 rows, read over AT-SPI. Without the
+plugin (hidden in a mount namespace of the test's own, as if the package were not installed), it says in
+one line to install qt6-wayland and ends with exit code 1.
+
+Needs a session bus, on which the AT-SPI bus is started on demand (run it under dbus-run-session)."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from harness import check, run, wait_until
+from test_atspi import DEFAULT_N, check_rows, find, find_application, press
+
+from gi.repository import Atspi  # noqa: E402, in the version that test_atspi asks for
+
+# Arguments: the program, Weston, and the folder of Qt's platform plugins.
+WESTON, PLATFORMS = sys.argv[2], sys.argv[3]
+
+
+class Compositor:
+    """Weston on its headless back end, listening on a socket of its own in a runtime directory of its own."""
+
+    def __init__(self, weston):
+        self.runtime_dir = tempfile.mkdtemp(prefix="listfill-wayland-")
+        os.chmod(self.runtime_dir, 0o700)
+        self.socket = "listfill-test"
+        self.log = open(os.path.join(self.runtime_dir, "weston.log"), "w")
+        self.process = subprocess.Popen(
+            [weston, "--backend=headless-backend.so", f"--socket={self.socket}", "--idle-time=0"],
+            env={**os.environ, "XDG_RUNTIME_DIR": self.runtime_dir}, stdout=self.log, stderr=subprocess.STDOUT)
+        wait_until(lambda: os.path.exists(os.path.join(self.runtime_dir, self.socket)) or self.process.poll(),
+                   20, "Weston's socket")
+        check(self.process.poll() is None, f"Weston ended with exit code {self.process.returncode}")
+
+    def session(self, extra=None):
+        """The environment of a program in this Wayland session, with no X display."""
+        environment = {name: value for name, value in os.environ.items()
+                       if name not in ("DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE")}
+        return {**environment, "XDG_RUNTIME_DIR": self.runtime_dir, "WAYLAND_DISPLAY": self.socket, **(extra or {})}
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(10)
+        self.log.close()
+        shutil.rmtree(self.runtime_dir, ignore_errors=True)
+
+
+def test_starts_and_fills(executable, compositor):
+    program = subprocess.Popen([executable], env=compositor.session({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}))
+    try:
+        application = wait_until(lambda: find_application("listfill"), 20, "listfill on the AT-SPI bus")
+        list_box = wait_until(lambda: find(application, Atspi.Role.LIST), 10, "the list")
+        virtual = find(application, Atspi.Role.PUSH_BUTTON, "lbVirtual")
+        check(virtual is not None, "lbVirtual is not found")
+        check(program.poll() is None, f"the program ended with exit code {program.returncode}")
+        press(virtual)
+        check_rows(list_box, DEFAULT_N + 1, "lbVirtual on Wayland")
+    finally:
+        program.kill()
+        program.wait()
+
+
+def test_without_the_plugin(executable, compositor):
+    """Hides Qt's Wayland plugins by mounting, in a mount namespace of this test's own, a copy of the
+    platform plugin folder without them over the real one."""
+    if subprocess.run(["unshare", "--mount", "true"], capture_output=True).returncode != 0:
+        print("skipped the missing-plugin cases: this user may not make a mount namespace", file=sys.stderr)
+        return
+    without = tempfile.mkdtemp(prefix="listfill-platforms-")
+    try:
+        for name in os.listdir(PLATFORMS):
+            if not name.startswith("libqwayland"):
+                os.symlink(os.path.join(PLATFORMS, name), os.path.join(without, name))
+        hide = f'mount --bind "$0" "{PLATFORMS}" && exec "$@"'
+        for case, extra in {"Wayland session": {}, "Wayland asked for": {"QT_QPA_PLATFORM": "wayland"}}.items():
+            result = subprocess.run(["unshare", "--mount", "sh", "-c", hide, without, executable],
+                                    env=compositor.session(extra), capture_output=True, text=True, timeout=20)
+            lines = result.stderr.splitlines()
+            check(result.returncode == 1, f"{case}: exit code {result.returncode}, not 1: {result.stderr!r}")
+            check(len(lines) == 1 and "qt6-wayland" in lines[0],
+                  f"{case}: stderr is not one line naming qt6-wayland: {result.stderr!r}")
+    finally:
+        shutil.rmtree(without)
+
+
+def test(executable):
+    compositor = Compositor(WESTON)
+    try:
+        test_starts_and_fills(executable, compositor)
+        test_without_the_plugin(executable, compositor)
+    finally:
+        compositor.stop()
+
+
+run(test)
