@@ -1,7 +1,7 @@
 """The running program as a screen reader sees it over AT-SPI, from outside the process: it finds the
 application, its list, its buttons and its number entry; presses lbVirtual through the button's action
-and reads the list's row count, its first and last rows by number and its children, the rows in view; sets the number entry through its value and
-does the same after lbStandard.
+and reads the list's row count, its first and last rows by number and its children (the rows in view);
+sets the number entry through its value and does the same after lbStandard.
 
 Needs a session bus, on which the AT-SPI bus is started on demand (run it under dbus-run-session)."""
 
