@@ -14,9 +14,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Row objects that are not shown are given back this long after the first of them was made, and at
-// once when this many exist, so that a client reading row after row never holds many.
-constexpr auto kSweepDelay = 500ms;
+// Row objects that are not shown are given back once they have not been asked for during one of these
+// periods, so 0.7 to 1.4 s after their last use; and at once when this many exist, so that a client
+// reading row after row never makes many.
+constexpr auto kSweepPeriod = 700ms;
 constexpr int kMaxRowObjects = 4096;
 
 /// One row of a TListBox. Its text is asked of the list the moment it is read, as painting does, so in
@@ -130,14 +131,13 @@ TListBoxAccessible::TListBoxAccessible(TListBox *list)
     : QAccessibleWidget(list, QAccessible::List)
     , FSweep(std::make_unique<QTimer>())
 {
-    FSweep->setSingleShot(true);
-    FSweep->setInterval(kSweepDelay);
-    QObject::connect(FSweep.get(), &QTimer::timeout, [this] { DropRows(true); });
+    FSweep->setInterval(kSweepPeriod);
+    QObject::connect(FSweep.get(), &QTimer::timeout, [this] { DropRows(TDrop::Unused); });
 }
 
 TListBoxAccessible::~TListBoxAccessible()
 {
-    DropRows(false);
+    DropRows(TDrop::All);
 }
 
 TListBox *TListBoxAccessible::List() const
@@ -145,21 +145,31 @@ TListBox *TListBoxAccessible::List() const
     return qobject_cast<TListBox *>(object());
 }
 
-void TListBoxAccessible::DropRows(bool keepShown) const
+void TListBoxAccessible::DropRows(TDrop which) const
 {
     const TListBox *list = List();
-    const TShownRows shown = keepShown && list ? list->ShownRows() : TShownRows();
+    const TShownRows shown = which != TDrop::All && list ? list->ShownRows() : TShownRows();
+    const auto keep = [&](int row) {
+        if (which == TDrop::All)
+            return false;
+        return shown.Child(row) >= 0 || row == FPreviousCurrent || (which == TDrop::Unused && FUsed.contains(row));
+    };
     QList<QAccessible::Id> dropped;
     for (auto row = FRows.begin(); row != FRows.end();) {
-        if (shown.Child(row.key()) >= 0) {
+        if (keep(row.key())) {
             ++row;
         } else {
             dropped.append(row.value());
             row = FRows.erase(row);
         }
     }
+    FUsed = {};
+    if (which == TDrop::All)
+        FCurrent = FPreviousCurrent = -1;
     if (FRows.isEmpty())
         FRows = {}; // gives back the table's memory too
+    if (FRows.size() <= shown.Count())
+        FSweep->stop(); // until a row out of view is asked for again
     for (const QAccessible::Id id : dropped)
         QAccessible::deleteAccessibleInterface(id);
 }
@@ -169,12 +179,19 @@ QAccessibleInterface *TListBoxAccessible::RowObject(int row) const
     const TListBox *list = List();
     if (!list || row < 0 || row >= list->Items().Count())
         return nullptr;
-    if (const auto found = FRows.constFind(row); found != FRows.cend())
-        return QAccessible::accessibleInterface(found.value());
-    if (FRows.size() >= kMaxRowObjects)
-        DropRows(true);
+    if (row == list->CurrentRow() && row != FCurrent) {
+        FPreviousCurrent = FCurrent;
+        FCurrent = row;
+    }
+    FUsed.insert(row);
     if (!FSweep->isActive())
         FSweep->start();
+    if (const auto found = FRows.constFind(row); found != FRows.cend())
+        return QAccessible::accessibleInterface(found.value());
+    if (FRows.size() >= kMaxRowObjects) {
+        DropRows(TDrop::NotShown);
+        FUsed.insert(row);
+    }
     auto *object = new TListBoxRowAccessible(const_cast<TListBox *>(list), row);
     FRows.insert(row, QAccessible::registerAccessibleInterface(object));
     return object;
@@ -283,5 +300,5 @@ bool TListBoxAccessible::unselectRow(int row)
 
 void TListBoxAccessible::modelChange(QAccessibleTableModelChangeEvent *)
 {
-    DropRows(false);
+    DropRows(TDrop::All);
 }

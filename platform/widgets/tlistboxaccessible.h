@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QHash>
+#include <QSet>
 
 #include <memory>
 
@@ -56,8 +57,13 @@ private:
     TListBox *List() const;
     /// The object of row `row`, made and registered if there is none yet; null when there is no such row.
     QAccessibleInterface *RowObject(int row) const;
-    /// Gives back the row objects of the rows that are not shown, or of every row.
-    void DropRows(bool keepShown) const;
+    enum class TDrop {
+        All, ///< every row object
+        NotShown, ///< those of rows not shown, but the row that was current before the current one
+        Unused, ///< of those, the ones not asked for since the last sweep
+    };
+    /// Gives back row objects.
+    void DropRows(TDrop which) const;
 
     /// The registry of row objects: the ids under which the ones made so far are registered with the
     /// toolkit, by row. It exists because a row is no QObject: the toolkit knows a row's object only by
@@ -65,9 +71,15 @@ private:
     /// the events it is sent and in every call it makes later. So the same row must answer with the same
     /// registered object for as long as a reader may use it, and since the toolkit keeps a registered
     /// object until it is deleted, each one must also be given back: when the rows are replaced, and a
-    /// moment after it was made once its row is no longer shown, so that a client that reads every row
-    /// of a million leaves nothing behind.
+    /// moment after its last use once its row is no longer shown, so that a client that reads every row
+    /// of a million leaves nothing behind. The row that was current before the current one is kept too:
+    /// a screen reader still reads it while it announces the new one, and fails to speak if it is gone.
     mutable QHash<int, QAccessible::Id> FRows;
-    /// Gives back the row objects that are not shown, a moment after the first of them was made.
+    /// The rows asked for since the last sweep.
+    mutable QSet<int> FUsed;
+    /// The current row when it was last asked for, and the one before it.
+    mutable int FCurrent = -1;
+    mutable int FPreviousCurrent = -1;
+    /// Gives back the row objects not shown and not used, every period while there are any.
     std::unique_ptr<QTimer> FSweep;
 };
