@@ -295,6 +295,27 @@ TEST_F(WindowAccessibility, AnnouncesTheReplacedRowsAndDropsTheOldOnes)
     EXPECT_EQ(RowOf(list, 5)->text(QAccessible::Name), QStringLiteral("    000005"));
 }
 
+TEST_F(WindowAccessibility, KeepsTheRowThatWasCurrentForTheScreenReaderThatStillReadsIt)
+{
+    Form->Button2->click();
+    TListBox *box = Form->ListBox1;
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_TRUE(Recorder.Has(QAccessible::Focus, box, 1));
+    QAccessibleInterface *list = List();
+    const QAccessible::Id previous = QAccessible::uniqueId(RowOf(list, 1));
+    const QAccessible::Id unused = QAccessible::uniqueId(RowOf(list, 5000));
+
+    // While a screen reader announces the row that End reaches, it still reads the one it left.
+    QTest::keyClick(box, Qt::Key_End);
+    ASSERT_TRUE(Recorder.Has(QAccessible::Focus, box, N));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QAccessible::accessibleInterface(unused) == nullptr; }, 2000));
+    ASSERT_NE(QAccessible::accessibleInterface(previous), nullptr);
+    EXPECT_EQ(QAccessible::accessibleInterface(previous)->text(QAccessible::Name), Line(1));
+    EXPECT_EQ(list->indexOfChild(QAccessible::accessibleInterface(previous)), -1);
+}
+
 TEST_F(WindowAccessibility, AnnouncesTheFocusedRowWhenTheListTakesTheFocus)
 {
     Form->Button2->click();

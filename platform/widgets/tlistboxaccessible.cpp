@@ -149,14 +149,13 @@ void TListBoxAccessible::DropRows(TDrop which) const
 {
     const TListBox *list = List();
     const TShownRows shown = which != TDrop::All && list ? list->ShownRows() : TShownRows();
-    const auto keep = [&](int row) {
-        if (which == TDrop::All)
-            return false;
-        return shown.Child(row) >= 0 || row == FPreviousCurrent || (which == TDrop::Unused && FUsed.contains(row));
-    };
     QList<QAccessible::Id> dropped;
+    bool waiting = false; // kept only because it was used lately: the next sweep looks at it again
     for (auto row = FRows.begin(); row != FRows.end();) {
-        if (keep(row.key())) {
+        const bool kept = which != TDrop::All && (shown.Child(row.key()) >= 0 || row.key() == FPreviousCurrent);
+        const bool used = which == TDrop::Unused && FUsed.contains(row.key());
+        if (kept || used) {
+            waiting = waiting || !kept;
             ++row;
         } else {
             dropped.append(row.value());
@@ -168,8 +167,8 @@ void TListBoxAccessible::DropRows(TDrop which) const
         FCurrent = FPreviousCurrent = -1;
     if (FRows.isEmpty())
         FRows = {}; // gives back the table's memory too
-    if (FRows.size() <= shown.Count())
-        FSweep->stop(); // until a row out of view is asked for again
+    if (!waiting)
+        FSweep->stop(); // until a row is asked for again
     for (const QAccessible::Id id : dropped)
         QAccessible::deleteAccessibleInterface(id);
 }
@@ -183,17 +182,18 @@ QAccessibleInterface *TListBoxAccessible::RowObject(int row) const
         FPreviousCurrent = FCurrent;
         FCurrent = row;
     }
+    QAccessibleInterface *object = nullptr;
+    if (const auto found = FRows.constFind(row); found != FRows.cend()) {
+        object = QAccessible::accessibleInterface(found.value());
+    } else {
+        if (FRows.size() >= kMaxRowObjects)
+            DropRows(TDrop::NotShown);
+        object = new TListBoxRowAccessible(const_cast<TListBox *>(list), row);
+        FRows.insert(row, QAccessible::registerAccessibleInterface(object));
+    }
     FUsed.insert(row);
     if (!FSweep->isActive())
         FSweep->start();
-    if (const auto found = FRows.constFind(row); found != FRows.cend())
-        return QAccessible::accessibleInterface(found.value());
-    if (FRows.size() >= kMaxRowObjects) {
-        DropRows(TDrop::NotShown);
-        FUsed.insert(row);
-    }
-    auto *object = new TListBoxRowAccessible(const_cast<TListBox *>(list), row);
-    FRows.insert(row, QAccessible::registerAccessibleInterface(object));
     return object;
 }
 
