@@ -187,9 +187,10 @@ void TListBox::RowsReplaced()
     UpdateScrollRange();
     verticalScrollBar()->setValue(0);
     viewport()->update();
-    // Row objects made for the old rows are dropped when their accessible object sees this event.
-    // Screen readers then read the row count afresh: the list manages its rows (it has the table
-    // interface) and they are transient, so they keep no copy of them.
+    // The accessible object drops the row objects made for the old rows when it sees this event (with
+    // accessibility off nothing reads them, and its sweep gives them back). Screen readers then read the
+    // row count afresh: the list manages its rows (it has the table interface) and they are transient,
+    // so they keep no copy of them.
     if (QAccessible::isActive()) {
         QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
         QAccessible::updateAccessibility(&event);
