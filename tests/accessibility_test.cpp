@@ -1,6 +1,7 @@
 // What assistive technology reads of the window through the toolkit's accessibility interfaces: the
 // list and its rows in both styles, the selection, the buttons and the number entry.
 
+#include "expectedlines.h"
 #include "qtprinting.h"
 #include "unit1.h"
 #include "widgettest.h"
@@ -94,12 +95,6 @@ QAccessibleInterface *Accessible(QObject *object)
 QAccessibleInterface *RowOf(QAccessibleInterface *list, int row)
 {
     return list->tableInterface()->cellAt(row, 0);
-}
-
-/// The text of line `i` of a fill, written out here rather than taken from the code that makes it.
-QString Line(int i)
-{
-    return QStringLiteral("    %1").arg(i, 6, 10, QChar(u'0'));
 }
 
 /// How many rows a list shows in whole or in part when it is scrolled to a whole row.
@@ -312,7 +307,7 @@ TEST_F(WindowAccessibility, KeepsTheRowThatWasCurrentForTheScreenReaderThatStill
     ASSERT_TRUE(Recorder.Has(QAccessible::Focus, box, N));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QAccessible::accessibleInterface(unused) == nullptr; }, 2000));
     ASSERT_NE(QAccessible::accessibleInterface(previous), nullptr);
-    EXPECT_EQ(QAccessible::accessibleInterface(previous)->text(QAccessible::Name), Line(1));
+    EXPECT_EQ(QAccessible::accessibleInterface(previous)->text(QAccessible::Name), ExpectedLine(1));
     EXPECT_EQ(list->indexOfChild(QAccessible::accessibleInterface(previous)), -1);
 }
 
@@ -387,7 +382,7 @@ TEST(ListRows, AClientThatReadsEveryRowOfAMillionHoldsFewRowObjectsAndGivesThemB
     TListBox list;
     list.resize(200, 300);
     list.SetStyle(lbVirtual);
-    QObject::connect(&list, &TListBox::OnData, [](QWidget *, int index, QString &data) { data = Line(index); });
+    QObject::connect(&list, &TListBox::OnData, [](QWidget *, int index, QString &data) { data = ExpectedLine(index); });
     list.SetCount(Rows);
     auto *accessible = dynamic_cast<TListBoxAccessible *>(Accessible(&list));
     ASSERT_NE(accessible, nullptr);
@@ -396,14 +391,14 @@ TEST(ListRows, AClientThatReadsEveryRowOfAMillionHoldsFewRowObjectsAndGivesThemB
     int most = 0;
     int wrong = 0;
     for (int row = 0; row < Rows; ++row) {
-        if (RowOf(accessible, row)->text(QAccessible::Name) != Line(row) && ++wrong <= 3)
+        if (RowOf(accessible, row)->text(QAccessible::Name) != ExpectedLine(row) && ++wrong <= 3)
             ADD_FAILURE() << "row " << row << " reads " << RowOf(accessible, row)->text(QAccessible::Name).toStdString();
         most = std::max(most, accessible->RowObjectCount());
     }
     EXPECT_EQ(wrong, 0);
     // What a client's GetChildren asks for: the shown rows, a few.
     for (int child = 0; child < accessible->childCount(); ++child)
-        EXPECT_EQ(accessible->child(child)->text(QAccessible::Name), Line(child));
+        EXPECT_EQ(accessible->child(child)->text(QAccessible::Name), ExpectedLine(child));
     EXPECT_LE(accessible->childCount(), RowsInView(list));
     EXPECT_LE(most, 5000);
 
@@ -453,7 +448,7 @@ TEST_P(ScrolledList, ReadsEachRowWhereItIsDrawn)
         SCOPED_TRACE(row);
         QAccessibleInterface *object = RowOf(list, row);
         ASSERT_NE(object, nullptr);
-        EXPECT_EQ(object->text(QAccessible::Name), Line(row));
+        EXPECT_EQ(object->text(QAccessible::Name), ExpectedLine(row));
         const QRect drawn(viewport->mapToGlobal(QPoint(0, offset * height)), QSize(viewport->width(), height));
         EXPECT_EQ(object->rect(), drawn);
         EXPECT_FALSE(object->state().offscreen);
@@ -463,7 +458,7 @@ TEST_P(ScrolledList, ReadsEachRowWhereItIsDrawn)
             QAccessibleInterface *hit = list->childAt(at.x(), at.y());
             ASSERT_NE(hit, nullptr) << at.x() << "," << at.y();
             EXPECT_EQ(hit->tableCellInterface()->rowIndex(), row);
-            EXPECT_EQ(hit->text(QAccessible::Name), Line(row));
+            EXPECT_EQ(hit->text(QAccessible::Name), ExpectedLine(row));
         }
         const int child = list->indexOfChild(object);
         ASSERT_GE(child, 0);
@@ -471,7 +466,7 @@ TEST_P(ScrolledList, ReadsEachRowWhereItIsDrawn)
     }
     // The rows just outside the view are no children and say so.
     EXPECT_TRUE(RowOf(list, top - 1)->state().offscreen);
-    EXPECT_EQ(RowOf(list, top - 1)->text(QAccessible::Name), Line(top - 1));
+    EXPECT_EQ(RowOf(list, top - 1)->text(QAccessible::Name), ExpectedLine(top - 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(
