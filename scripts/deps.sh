@@ -9,7 +9,7 @@ LISTFILL_PACKAGES=(
     # test and benchmark
     libgtest-dev libgmock-dev qt6-base-private-dev
     xvfb xauth python3 python3-xlib
-    at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
+    at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0 orca
     weston fonts-dejavu-core
 )
 

@@ -14,6 +14,14 @@ from Xlib import X, XK, Xatom, display, protocol
 from Xlib.ext import record, xtest
 
 
+# Where the controls are in the client area, which has a fixed layout: the list on the left, the panel
+# with the buttons and the number entry on the right. Points are (x, y); the list is (x, y, width, height).
+LIST = (0, 0, 190, 158)
+BUTTON = {"lbStandard": (190 + 11 + 37, 20 + 12), "lbVirtual": (190 + 11 + 37, 46 + 12)}
+ENTRY = (190 + 13 + 36, 75 + 10)
+LABEL = (190 + 2, 102, 90, 48)  # the label that tells what the last fill cost, or how far it has come
+
+
 class Failure(Exception):
     pass
 
@@ -83,10 +91,17 @@ class Program:
         self.display.sync()
 
     def press_key(self, name):
-        """Presses and releases the key of the keysym called `name`, such as "End", "BackSpace" or "5"."""
-        code = self.display.keysym_to_keycode(XK.string_to_keysym(name))
-        xtest.fake_input(self.display, X.KeyPress, code)
-        xtest.fake_input(self.display, X.KeyRelease, code)
+        """Presses and releases the key of the keysym called `name`, such as "End", "BackSpace" or "5";
+        modifiers held down go before it, joined by "+": "Shift+Tab"."""
+        codes = []
+        for part in name.split("+") if len(name) > 1 else [name]:
+            keysym = XK.string_to_keysym({"Shift": "Shift_L", "Control": "Control_L", "Alt": "Alt_L"}.get(part, part))
+            check(keysym != X.NoSymbol, f"no key is called {part!r}")
+            codes.append(self.display.keysym_to_keycode(keysym))
+        for code in codes:
+            xtest.fake_input(self.display, X.KeyPress, code)
+        for code in reversed(codes):
+            xtest.fake_input(self.display, X.KeyRelease, code)
         self.display.sync()
 
     def press_chord(self, *names):
@@ -126,6 +141,35 @@ class Program:
             for code in codes.values():
                 self.display.change_keyboard_mapping(code, [(X.NoSymbol,) * per_code])
             self.display.sync()
+
+    def set_n(self, n):
+        """Types N into the number entry as a user does: clicks it, empties it and types the digits."""
+        self.click(*ENTRY)
+        self.press_key("End")
+        for _ in range(8):
+            self.press_key("BackSpace")
+        self.type_keys(str(n))
+
+    def press_button(self, caption):
+        """Clicks the button captioned `caption`: "lbStandard" or "lbVirtual"."""
+        self.click(*BUTTON[caption])
+
+    def image(self, rect):
+        """The pixels of the client area's rectangle (x, y, width, height), 4 bytes each."""
+        return self.window.get_image(*rect, X.ZPixmap, 0xFFFFFFFF).data
+
+    def wait_still(self, timeout=60, still=0.7):
+        """Waits until the list and the label under the buttons have shown the same picture for `still`
+        seconds: a fill shows how far it has come several times a second until it ends. (The entry is
+        left out: its text cursor blinks.)"""
+        deadline = time.monotonic() + timeout
+        last, since = self.image(LIST) + self.image(LABEL), time.monotonic()
+        while time.monotonic() - since < still:
+            check(time.monotonic() < deadline, f"the window kept changing for {timeout} s")
+            time.sleep(0.05)
+            now = self.image(LIST) + self.image(LABEL)
+            if now != last:
+                last, since = now, time.monotonic()
 
     def close(self):
         """Asks the window to close as a window manager does for the close box: WM_DELETE_WINDOW."""
