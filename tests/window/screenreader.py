@@ -102,9 +102,10 @@ class Speech:
 
 
 class Orca:
-    """Orca, started at once. `log_path`, if given, receives its whole debug log as it comes."""
+    """Orca, started at once, in a home of its own that stop() removes. `log_path` receives its whole
+    debug log as it comes."""
 
-    def __init__(self, log_path=None):
+    def __init__(self, log_path):
         self.home = tempfile.mkdtemp(prefix="listfill-orca-")
         env = dict(os.environ)
         for name, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
@@ -112,7 +113,7 @@ class Orca:
             env[name] = os.path.join(self.home, sub)
             os.mkdir(env[name], 0o700)
         env.pop("AT_SPI_BUS_ADDRESS", None)
-        self.log_path = log_path or os.path.join(self.home, "orca-debug.log")
+        self.log_path = log_path
         self._log = open(self.log_path, "w", encoding="utf-8", errors="replace")
         self._lock = threading.Lock()
         self.lines = []  # (time read, line)
@@ -207,8 +208,6 @@ class Orca:
         os.close(self._master)
         with self._lock:
             self._log.close()
-
-    def remove_home(self):
         shutil.rmtree(self.home, ignore_errors=True)
 
 
