@@ -45,11 +45,12 @@ def wait_until(predicate, timeout, what):
 class Program:
     """The program under test, started at once; its window is found by its title."""
 
-    def __init__(self, executable, title="Form1", env=None, args=(), unset=(), display_name=None):
+    def __init__(self, executable, title="Form1", env=None, args=(), unset=(), display_name=None, stderr=None):
         """Starts `executable` with `args`, the environment with `env` added and the variables in `unset` taken
-        out, and finds its window on the X display `display_name` (by default DISPLAY's)."""
+        out, and finds its window on the X display `display_name` (by default DISPLAY's). `stderr`, if
+        given, is a file that takes the program's error output."""
         environment = {name: value for name, value in {**os.environ, **(env or {})}.items() if name not in unset}
-        self.process = subprocess.Popen([executable, *args], env=environment)
+        self.process = subprocess.Popen([executable, *args], env=environment, stderr=stderr)
         self.display = display.Display(display_name)
         self.root = self.display.screen().root
         self.window = wait_until(lambda: self._find(title), 20, f"a window titled {title!r}")

@@ -36,7 +36,7 @@ def main():
     parser.add_argument("--wait", type=float, default=1.5, help="seconds to listen after each key or click")
     parser.add_argument("--log", default="orca-says.log", help="where to keep Orca's debug log")
     parser.add_argument("steps", nargs="*")
-    args = parser.parse_args()
+    args = parser.parse_intermixed_args()
 
     enable_accessibility()
     program = Program(os.path.abspath(args.program))

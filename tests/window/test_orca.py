@@ -6,15 +6,18 @@ within a second; afterwards Tab to the buttons and the entry speaks them, so Orc
 Three runs of the program, each checking the list once or twice:
 - Orca started before the fill: lbVirtual, then a refill with lbStandard;
 - Orca started after an lbStandard fill, then a refill with lbVirtual;
-- Orca started after an lbVirtual fill.
+- Orca started after an lbVirtual fill, with the list focused already.
 
 What Orca speaks is read from its debug log (see screenreader.py). Every step runs even after one has
 failed, and the test prints what Orca said for each, with the time from the key; a run in which Orca
-stops answering ends early, after two steps without what was expected.
+stops answering ends early, after two steps without what was expected. Orca's debug logs (orca-*.log)
+and the program's error output (listfill-*.err) are left in the working directory, or in
+LISTFILL_ORCA_LOG_DIR.
 
-Usage: test_orca.py PROGRAM [N]. N is the number in the entry (default 1000000, or the environment's
-LISTFILL_ORCA_N), smaller for a quick try. It starts its own Xvfb if there is no display, and always its
-own D-Bus session in a throwaway home."""
+Usage: test_orca.py PROGRAM [N]. N is the number in the entry: 1000000 unless the environment's
+LISTFILL_ORCA_N or the argument says otherwise (50000 for a quick try). LISTFILL_ORCA_PLANS, such as
+"before,after-standard", runs only those runs. It starts its own Xvfb if there is no display, and
+always its own D-Bus session in a throwaway home."""
 
 import os
 import re
@@ -159,51 +162,63 @@ def fill(program, caption):
     program.wait_still()
 
 
+def log_path(name):
+    return os.path.join(os.environ.get("LISTFILL_ORCA_LOG_DIR", os.getcwd()), name)
+
+
 def start_orca(label):
-    orca = Orca(log_path=os.path.join(os.environ.get("LISTFILL_ORCA_LOG_DIR", os.getcwd()),
-                                      f"orca-{label}.log"))
+    orca = Orca(log_path(f"orca-{label}.log"))
     orca.wait_started()
     return orca
 
 
 def run_program(executable, n, label, plan):
-    """Starts the program, sets N and carries out plan(program, n, label) -> (Orca, [Check])."""
-    program = Program(executable)
-    try:
-        program.set_n(n)
-        program.wait_still()
-        return plan(program, n, label)
-    finally:
-        program.kill()
+    """Starts the program, sets N and carries out plan(program, n, label) -> [Check]."""
+    with open(log_path(f"listfill-{label}.err"), "w") as errors:
+        program = Program(executable, stderr=errors)
+        try:
+            program.set_n(n)
+            program.wait_still()
+            return plan(program, n, label)
+        finally:
+            program.kill()
+
+
+# The keys that take the focus back to the list from the button just pressed.
+BACK_TO_LIST = {"lbStandard": ["Shift+Tab"], "lbVirtual": ["Shift+Tab", "Shift+Tab"]}
 
 
 def orca_before(program, n, label):
     orca = start_orca(label)
     try:
-        # Orca has met the window and the entry before the fill.
+        # Orca meets the window and the entry before the fill.
         program.set_n(n)
         orca.wait_for(lambda text: str(n) in text, 10)
         fill(program, "lbVirtual")
-        checks = [check_list(program, orca, "Orca before the fill, lbVirtual", n, ["Shift+Tab", "Shift+Tab"])]
+        checks = [check_list(program, orca, "Orca before the fill, lbVirtual", n, BACK_TO_LIST["lbVirtual"])]
         fill(program, "lbStandard")
-        checks.append(check_list(program, orca, "then a refill, lbStandard", n, ["Shift+Tab"]))
-        return orca, checks
+        checks.append(check_list(program, orca, "then a refill, lbStandard", n, BACK_TO_LIST["lbStandard"]))
+        return checks
     finally:
         orca.stop()
 
 
-def orca_after(first, second):
+def orca_after(first, second=None, focus_list_first=False):
     def plan(program, n, label):
         fill(program, first)
+        back = BACK_TO_LIST[first]
+        if focus_list_first:
+            for name in back:
+                program.press_key(name)
+            back = []
         orca = start_orca(label)
         try:
-            back = ["Shift+Tab"] if first == "lbStandard" else ["Shift+Tab", "Shift+Tab"]
-            checks = [check_list(program, orca, f"Orca after the fill, {first}", n, back)]
+            where = ", with the list focused" if focus_list_first else ""
+            checks = [check_list(program, orca, f"Orca after the fill, {first}{where}", n, back)]
             if second:
                 fill(program, second)
-                back = ["Shift+Tab"] if second == "lbStandard" else ["Shift+Tab", "Shift+Tab"]
-                checks.append(check_list(program, orca, f"then a refill, {second}", n, back))
-            return orca, checks
+                checks.append(check_list(program, orca, f"then a refill, {second}", n, BACK_TO_LIST[second]))
+            return checks
         finally:
             orca.stop()
     return plan
@@ -212,7 +227,7 @@ def orca_after(first, second):
 PLANS = [
     ("before", orca_before),
     ("after-standard", orca_after("lbStandard", "lbVirtual")),
-    ("after-virtual", orca_after("lbVirtual", None)),
+    ("after-virtual", orca_after("lbVirtual", focus_list_first=True)),
 ]
 
 
@@ -227,7 +242,7 @@ def main():
         for label, plan in PLANS:
             if only and label not in only:
                 continue
-            orca, done = run_program(executable, n, label, plan)
+            done = run_program(executable, n, label, plan)
             checks += done
             for one in done:
                 print(one.report(), flush=True)
