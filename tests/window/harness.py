@@ -172,6 +172,22 @@ class Program:
             if now != last:
                 last, since = now, time.monotonic()
 
+    def list_shows_rows(self):
+        """Whether any text is drawn inside the list's frame, left of its scroll bar."""
+        x, y, width, height = LIST
+        pixels = self.image((x + 4, y + 4, width // 2, height - 8))
+        return len({pixels[i:i + 3] for i in range(0, len(pixels), 4)}) > 1
+
+    def wait_filled(self, timeout=60):
+        """After a press of lbStandard or lbVirtual: waits until the list, which the fill empties first,
+        shows rows again and the window is still. (A short fill may empty and refill the list between
+        two looks; after 3 s without seeing it empty it goes on.)"""
+        deadline = time.monotonic() + 3
+        while self.list_shows_rows() and time.monotonic() < deadline:
+            time.sleep(0.02)
+        wait_until(self.list_shows_rows, timeout, "the list to show rows after the fill")
+        self.wait_still(timeout)
+
     def close(self):
         """Asks the window to close as a window manager does for the close box: WM_DELETE_WINDOW."""
         protocols = self.display.intern_atom("WM_PROTOCOLS")

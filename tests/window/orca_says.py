@@ -48,14 +48,17 @@ def main():
         orca.wait_started()
         print(f"orca           started; its debug log: {orca.log_path}", flush=True)
 
-    def listen(what, action):
+    def listen(what, action, then=None):
+        """Runs action(), then then() if given, and prints what Orca said within --wait seconds."""
         mark = orca.mark() if orca else 0
         start = time.monotonic()
         action()
+        if then:
+            then()
         if orca is None:
             print(f"{what:<14} (no Orca yet)", flush=True)
             return
-        time.sleep(args.wait)
+        time.sleep(max(0.0, start + args.wait - time.monotonic()))
         said = orca.said_since(mark, key_echo=True)
         words = [f"+{s.when - start:.2f} s " + (f"[{s.text!r}]" if s.echo else repr(s.text)) for s in said]
         print(f"{what:<14} " + ("; ".join(words) if words else "(nothing)"), flush=True)
@@ -71,8 +74,7 @@ def main():
                 program.wait_still()
                 print(f"{step:<14} typed", flush=True)
             elif step in ("lbStandard", "lbVirtual"):
-                listen(step, lambda: program.press_button(step))
-                program.wait_still()
+                listen(step, lambda: program.press_button(step), program.wait_filled)
             elif step.startswith("click="):
                 x, y = (int(v) for v in step[6:].split(","))
                 listen(step, lambda: program.click(x, y))

@@ -159,7 +159,7 @@ def check_list(program, orca, title, n, focus_keys):
 
 def fill(program, caption):
     program.press_button(caption)
-    program.wait_still()
+    program.wait_filled()
 
 
 def log_path(name):
