@@ -9,7 +9,8 @@ Python buffers a terminal by lines, and a thread reads each line as Orca writes 
 
 `orca --replace` kills every other Orca of the same user, and without --replace Orca refuses to start
 beside one; tests that run side by side would kill each other's. So Orca runs in a PID namespace of its
-own (unshare), where it sees no other Orca; where that is not allowed, it runs plainly.
+own (unshare), where it sees no other Orca and which ends with unshare; where that is not allowed, it
+runs plainly.
 
 Accessibility is switched on as a desktop does: through the `IsEnabled` property of the AT-SPI bus
 (`org.a11y.Bus`, interface `org.a11y.Status`) on the session bus. Orca sets it itself when it starts;
@@ -88,6 +89,14 @@ def _can_unshare():
         return False
 
 
+def _end_with_parent():
+    """In the child before it runs Orca: have it terminated when the test that started it ends, even
+    killed, so that no Orca outlives its test."""
+    import ctypes
+    import signal
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
 class Speech:
     """One utterance: its text, when (time.monotonic()) the harness read it, and whether it only echoes
     a key that was typed ("tab ", "left shift ")."""
@@ -130,7 +139,7 @@ class Orca:
         if _can_unshare():
             command = ["unshare", "-c", "--pid", "--fork", "--mount-proc", "--kill-child"] + command
         self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=slave, stderr=slave,
-                                        start_new_session=True)
+                                        preexec_fn=_end_with_parent)
         os.close(slave)
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
@@ -198,11 +207,11 @@ class Orca:
 
     def stop(self):
         if self.process.poll() is None:
-            os.killpg(self.process.pid, 15)
+            self.process.terminate()  # unshare then kills everything in Orca's namespace
             try:
                 self.process.wait(5)
             except subprocess.TimeoutExpired:
-                os.killpg(self.process.pid, 9)
+                self.process.kill()
                 self.process.wait()
         self._reader.join(5)
         os.close(self._master)
