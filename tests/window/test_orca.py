@@ -55,9 +55,9 @@ class Step:
     """One key or click: what was expected, the utterance that matched (or None), how long after the
     key it came, what Orca said meanwhile, and the last that it had said by then."""
 
-    def __init__(self, what, expected, speech=None, elapsed=0.0, said=(), last=()):
+    def __init__(self, what, expected, speech=None, elapsed=0.0, said=(), last=(), skipped=False):
         self.what, self.expected, self.speech, self.elapsed = what, expected, speech, elapsed
-        self.said, self.last = list(said), list(last)
+        self.said, self.last, self.skipped = list(said), list(last), skipped
 
     @property
     def passed(self):
@@ -88,8 +88,7 @@ class Check:
     def step(self, what, action, expected, predicate):
         """Runs action() and waits for an utterance that satisfies predicate; returns its text."""
         if self.hung:
-            self.steps.append(Step(what, expected, said=["(not tried: Orca stopped answering)"],
-                                   last=self.orca.last_said(3)))
+            self.steps.append(Step(what, expected, last=self.orca.last_said(3), skipped=True))
             return None
         mark = self.orca.mark()
         start = time.monotonic()
@@ -105,7 +104,10 @@ class Check:
         return self.step(name, lambda: self.program.press_key(name), expected, predicate)
 
     def report(self):
-        lines = [f"{self.title}:"] + [step.line() for step in self.steps]
+        tried = [step for step in self.steps if not step.skipped]
+        lines = [f"{self.title}:"] + [step.line() for step in tried]
+        if len(tried) < len(self.steps):
+            lines.append(f"  ({len(self.steps) - len(tried)} more steps not tried: Orca had stopped answering)")
         return "\n".join(lines)
 
     @property
@@ -253,9 +255,11 @@ def main():
     if failed:
         for one in failed:
             bad = [step for step in one.steps if not step.passed]
+            skipped = sum(step.skipped for step in one.steps)
+            hung = f" (Orca stopped answering: {skipped} not tried)" if skipped else ""
             print(f"FAILED: {one.title}: {len(bad)} of {len(one.steps)} steps without the expected speech "
-                  f"within {BUDGET} s; the first: {bad[0].what}, expecting {bad[0].expected}; by then Orca "
-                  f"had last said {bad[0].last or 'nothing'}", file=sys.stderr)
+                  f"within {BUDGET} s{hung}; the first: {bad[0].what}, expecting {bad[0].expected}; by then "
+                  f"Orca had last said {bad[0].last or 'nothing'}", file=sys.stderr)
         sys.exit(1)
     print("passed")
 
