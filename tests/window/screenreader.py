@@ -138,8 +138,11 @@ class Orca:
         command = ["orca", "--replace", f"--debug-file={os.ttyname(slave)}"]
         if _can_unshare():
             command = ["unshare", "-c", "--pid", "--fork", "--mount-proc", "--kill-child"] + command
-        self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=slave, stderr=slave,
-                                        preexec_fn=_end_with_parent)
+        try:
+            self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=slave,
+                                            stderr=slave, preexec_fn=_end_with_parent)
+        except FileNotFoundError as error:
+            raise Failure(f"cannot run Orca ({error}); scripts/deps.sh installs it") from None
         os.close(slave)
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
