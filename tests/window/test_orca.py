@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """Orca, the real screen reader, reads the list at a million rows: for each key that moves in the list
 (Down, Up, PageDown, PageUp, Home, End) and for a click on a row, Orca speaks the row that is reached
-within a second; afterwards Tab to the buttons and the entry speaks them, so Orca still answers.
+within a second, and at End and Home it tells where in all the rows the user is ("row 1,000,001 of
+1,000,001"); afterwards Tab to the buttons and the entry speaks them, so Orca still answers.
 
 Three runs of the program, each checking the list once or twice:
 - Orca started before the fill: lbVirtual, then a refill with lbStandard;
@@ -80,6 +81,7 @@ class Check:
         self.program, self.orca, self.title = program, orca, title
         self.steps = []
         self.misses = 0
+        self._last_action = None
 
     @property
     def hung(self):
@@ -93,6 +95,7 @@ class Check:
         mark = self.orca.mark()
         start = time.monotonic()
         action()
+        self._last_action = (mark, start)
         speech = self.orca.wait_for(predicate, BUDGET + LATE, since=mark)
         said = [s.text for s in self.orca.said_since(mark)]
         elapsed = speech.when - start if speech else 0
@@ -102,6 +105,17 @@ class Check:
 
     def key(self, name, expected, predicate):
         return self.step(name, lambda: self.program.press_key(name), expected, predicate)
+
+    def also(self, what, expected, predicate):
+        """Checks that what Orca said for the last key or click also satisfies predicate, by the same
+        deadline."""
+        if self.hung or not self._last_action:
+            return
+        mark, start = self._last_action
+        speech = self.orca.wait_for(predicate, max(0.0, start + BUDGET + LATE - time.monotonic()), since=mark)
+        said = [s.text for s in self.orca.said_since(mark)]
+        self.steps.append(Step(what, expected, speech, speech.when - start if speech else 0, said,
+                               self.orca.last_said(3)))
 
     def report(self):
         tried = [step for step in self.steps if not step.skipped]
@@ -132,8 +146,13 @@ def check_list(program, orca, title, n, focus_keys):
     run = Check(program, orca, title)
     for name in focus_keys:
         run.key(name, "(focus moves)", lambda text: True)
+    # The list may offer screen readers fewer children than it has rows; Orca must still tell where in
+    # all of them the user is, as in "row 1,000,001 of 1,000,001".
+    rows = f"{n + 1:,}"
     run.key("End", f"row {last}", says_row(last))
+    run.also("  where, at End", f"{rows} of {rows}", lambda text: f"{rows} of {rows}" in text)
     run.key("Home", "row 0", says_row(0))
+    run.also("  where, at Home", f"1 of {rows}", lambda text: re.search(rf"(?<![\d,])1 of {rows}", text))
     run.key("Down", "row 1", says_row(1))
     run.key("Down", "row 2", says_row(2))
     run.key("Up", "row 1", says_row(1))
