@@ -81,6 +81,17 @@ def enable_accessibility():
                   None, Gio.DBusCallFlags.NONE, 30000, None)
 
 
+def _throwaway_home(prefix):
+    """A new folder, and the variables that make it the home and the XDG folders: (path, variables)."""
+    home = tempfile.mkdtemp(prefix=prefix)
+    variables = {}
+    for name, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
+                      ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "runtime")):
+        variables[name] = os.path.join(home, sub)
+        os.mkdir(variables[name], 0o700)
+    return home, variables
+
+
 def _can_unshare():
     try:
         return subprocess.run(["unshare", "-c", "--pid", "--fork", "--mount-proc", "true"],
@@ -115,17 +126,12 @@ class Orca:
     debug log as it comes."""
 
     def __init__(self, log_path):
-        self.home = tempfile.mkdtemp(prefix="listfill-orca-")
-        env = dict(os.environ)
-        for name, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
-                          ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "runtime")):
-            env[name] = os.path.join(self.home, sub)
-            os.mkdir(env[name], 0o700)
+        self.home, home_env = _throwaway_home("listfill-orca-")
+        env = dict(os.environ, **home_env)
         env.pop("AT_SPI_BUS_ADDRESS", None)
         self.log_path = log_path
         self._log = open(self.log_path, "w", encoding="utf-8", errors="replace")
         self._lock = threading.Lock()
-        self.lines = []  # (time read, line)
         self.speech = []  # Speech, in order
         self._parser = SpeechParser()
 
@@ -166,7 +172,6 @@ class Orca:
 
     def _add(self, line, now):
         with self._lock:
-            self.lines.append((now, line))
             self._log.write(line + "\n")
             self._log.flush()
             said = self._parser.feed(line)
@@ -229,12 +234,8 @@ def isolated_session():
     service (dconf) that the session starts then write only into that home."""
     if os.environ.get("LISTFILL_ISOLATED_SESSION") == "1":
         return
-    home = tempfile.mkdtemp(prefix="listfill-session-")
-    env = dict(os.environ, LISTFILL_ISOLATED_SESSION="1")
-    for name, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
-                      ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "runtime")):
-        env[name] = os.path.join(home, sub)
-        os.mkdir(env[name], 0o700)
+    home, home_env = _throwaway_home("listfill-session-")
+    env = dict(os.environ, LISTFILL_ISOLATED_SESSION="1", **home_env)
     for name in ("AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER"):
         env.pop(name, None)
     command = ["dbus-run-session", "--", sys.executable, os.path.abspath(sys.argv[0])] + sys.argv[1:]

@@ -25,8 +25,6 @@ import re
 import sys
 import time
 
-from Xlib import X
-
 from harness import Failure, LIST, Program
 from screenreader import Orca, enable_accessibility, isolated_session
 
@@ -96,10 +94,7 @@ class Check:
         start = time.monotonic()
         action()
         self._last_action = (mark, start)
-        speech = self.orca.wait_for(predicate, BUDGET + LATE, since=mark)
-        said = [s.text for s in self.orca.said_since(mark)]
-        elapsed = speech.when - start if speech else 0
-        self.steps.append(Step(what, expected, speech, elapsed, said, self.orca.last_said(3)))
+        speech = self._record(what, expected, predicate, mark, start)
         self.misses = 0 if speech else self.misses + 1
         return speech.text if speech else None
 
@@ -109,13 +104,15 @@ class Check:
     def also(self, what, expected, predicate):
         """Checks that what Orca said for the last key or click also satisfies predicate, by the same
         deadline."""
-        if self.hung or not self._last_action:
-            return
-        mark, start = self._last_action
+        if not self.hung and self._last_action:
+            self._record(what, expected, predicate, *self._last_action)
+
+    def _record(self, what, expected, predicate, mark, start):
         speech = self.orca.wait_for(predicate, max(0.0, start + BUDGET + LATE - time.monotonic()), since=mark)
         said = [s.text for s in self.orca.said_since(mark)]
-        self.steps.append(Step(what, expected, speech, speech.when - start if speech else 0, said,
+        self.steps.append(Step(what, expected, speech, speech.when - start if speech else 0.0, said,
                                self.orca.last_said(3)))
+        return speech
 
     def report(self):
         tried = [step for step in self.steps if not step.skipped]
@@ -133,7 +130,7 @@ def selected_band(program):
     """Where the highlighted row is: (top, height) in the client area, or None. Down a column near the
     list's left edge, left of any text, every pixel has the list's base colour but the highlighted row's."""
     x, y_top, _, height = LIST
-    column = program.window.get_image(x + 4, y_top, 1, height, X.ZPixmap, 0xFFFFFFFF).data
+    column = program.image((x + 4, y_top, 1, height))
     colours = [column[4 * y:4 * y + 3] for y in range(height)]
     base = max(set(colours), key=colours.count)
     band = [y for y, colour in enumerate(colours) if colour != base and 2 <= y < height - 2]
