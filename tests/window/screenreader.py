@@ -13,8 +13,10 @@ own (unshare), where it sees no other Orca and which ends with unshare; where th
 runs plainly.
 
 Accessibility is switched on as a desktop does: through the `IsEnabled` property of the AT-SPI bus
-(`org.a11y.Bus`, interface `org.a11y.Status`) on the session bus. Orca sets it itself when it starts;
-`enable_accessibility()` sets it before a program starts that Orca will meet later."""
+(`org.a11y.Bus`, interface `org.a11y.Status`) on the session bus. Orca sets it itself when it starts,
+but a Qt 6.4 program reads it only when it starts or when the AT-SPI bus appears: one started while
+the bus ran with accessibility off stays out of Orca's reach. So `enable_accessibility()` sets it
+before the program starts, as a desktop with accessibility on has it at login."""
 
 import os
 import pty
