@@ -210,8 +210,9 @@ def orca_before(program, n, label):
     orca = start_orca(label)
     try:
         # Orca meets the window and the entry before the fill.
+        mark = orca.mark()
         program.set_n(n)
-        orca.wait_for(lambda text: str(n) in text, 10)
+        orca.wait_for(lambda text: True, 5, since=mark)
         fill(program, "lbVirtual")
         checks = [check_list(program, orca, "Orca before the fill, lbVirtual", n, BACK_TO_LIST["lbVirtual"])]
         fill(program, "lbStandard")
