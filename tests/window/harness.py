@@ -92,17 +92,10 @@ class Program:
         self.display.sync()
 
     def press_key(self, name):
-        """Presses and releases the key of the keysym called `name`, such as "End", "BackSpace" or "5";
-        modifiers held down go before it, joined by "+": "Shift+Tab"."""
-        codes = []
-        for part in name.split("+") if len(name) > 1 else [name]:
-            keysym = XK.string_to_keysym({"Shift": "Shift_L", "Control": "Control_L", "Alt": "Alt_L"}.get(part, part))
-            check(keysym != X.NoSymbol, f"no key is called {part!r}")
-            codes.append(self.display.keysym_to_keycode(keysym))
-        for code in codes:
-            xtest.fake_input(self.display, X.KeyPress, code)
-        for code in reversed(codes):
-            xtest.fake_input(self.display, X.KeyRelease, code)
+        """Presses and releases the key of the keysym called `name`, such as "End", "BackSpace" or "5"."""
+        code = self.display.keysym_to_keycode(XK.string_to_keysym(name))
+        xtest.fake_input(self.display, X.KeyPress, code)
+        xtest.fake_input(self.display, X.KeyRelease, code)
         self.display.sync()
 
     def press_chord(self, *names):

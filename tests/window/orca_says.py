@@ -11,14 +11,14 @@ Steps, in order:
     orca            starts Orca here (without this step Orca starts before the first step)
     click=X,Y       clicks at (X, Y) in the client area (the list is at 0,0 to 190,158)
     sleep=SECONDS   waits
-    anything else   a key by its X keysym name, with modifiers joined by "+": Down, Next (PageDown),
-                    Prior (PageUp), Home, End, Tab, Shift+Tab, space, ...
+    anything else   a key by its X keysym name, or a chord of keys joined by "+": Down, Next
+                    (PageDown), Prior (PageUp), Home, End, Tab, Shift_L+Tab, space, ...
 
 After each key or click it prints, with the time since the key, what Orca said within --wait seconds
 (default 1.5); key echo is shown in brackets. It runs on its own Xvfb (unless there is a display), its
 own D-Bus session and a throwaway home, as the window test does. Example:
 
-    tests/window/orca_says.py build/release/app/listfill n=1000000 lbVirtual orca Shift+Tab Shift+Tab End Home
+    tests/window/orca_says.py build/release/app/listfill n=1000000 lbVirtual orca Shift_L+Tab Shift_L+Tab End Home
 """
 
 import argparse
@@ -81,7 +81,7 @@ def main():
             elif step.startswith("sleep="):
                 time.sleep(float(step[6:]))
             else:
-                listen(step, lambda: program.press_key(step))
+                listen(step, lambda: program.press_chord(*step.split("+")))
         if orca and not orca.alive():
             print("Orca has ended", flush=True)
     except Failure as failure:

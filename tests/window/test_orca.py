@@ -99,7 +99,8 @@ class Check:
         return speech.text if speech else None
 
     def key(self, name, expected, predicate):
-        return self.step(name, lambda: self.program.press_key(name), expected, predicate)
+        """A step that presses the key `name`, or the keys of a chord such as "Shift_L+Tab"."""
+        return self.step(name, lambda: self.program.press_chord(*name.split("+")), expected, predicate)
 
     def also(self, what, expected, predicate):
         """Checks that what Orca said for the last key or click also satisfies predicate, by the same
@@ -203,7 +204,7 @@ def run_program(executable, n, label, plan):
 
 
 # The keys that take the focus back to the list from the button just pressed.
-BACK_TO_LIST = {"lbStandard": ["Shift+Tab"], "lbVirtual": ["Shift+Tab", "Shift+Tab"]}
+BACK_TO_LIST = {"lbStandard": ["Shift_L+Tab"], "lbVirtual": ["Shift_L+Tab", "Shift_L+Tab"]}
 
 
 def orca_before(program, n, label):
@@ -228,7 +229,7 @@ def orca_after(first, second=None, focus_list_first=False):
         back = BACK_TO_LIST[first]
         if focus_list_first:
             for name in back:
-                program.press_key(name)
+                program.press_chord(*name.split("+"))
             back = []
         orca = start_orca(label)
         try:
@@ -275,7 +276,7 @@ def main():
             skipped = sum(step.skipped for step in one.steps)
             hung = f" (Orca stopped answering: {skipped} not tried)" if skipped else ""
             print(f"FAILED: {one.title}: {len(bad)} of {len(one.steps)} steps without the expected speech "
-                  f"within {BUDGET} s{hung}; the first: {bad[0].what}, expecting {bad[0].expected}; by then "
+                  f"within {BUDGET} s{hung}; the first: {bad[0].what.strip()}, expecting {bad[0].expected}; by then "
                   f"Orca had last said {bad[0].last or 'nothing'}", file=sys.stderr)
         sys.exit(1)
     print("passed")
