@@ -11,6 +11,8 @@ LISTFILL_PACKAGES=(
     xvfb xauth python3 python3-xlib
     at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
     weston fonts-dejavu-core
+    # the screen reader that the real-window accessibility test runs
+    orca
 )
 
 install_missing_packages() {

@@ -1,14 +1,18 @@
 // What assistive technology reads of the window through the toolkit's accessibility interfaces: the
 // list and its rows in both styles, the selection, the buttons and the number entry.
 
+#include "expectedlines.h"
 #include "qtprinting.h"
 #include "unit1.h"
 #include "widgettest.h"
 #include <core/errors.h>
 #include <widgets/tapplication.h>
 #include <widgets/tlistboxaccessible.h>
+#include <widgets/tshownrows.h>
 
 #include <QAccessible>
+#include <QFile>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QTest>
 #include <QtGui/private/qguiapplication_p.h>
@@ -17,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -27,7 +32,7 @@ struct TRecordedEvent
 {
     QAccessible::Event Type;
     QObject *Object;
-    int Child;
+    int Row; ///< the row of the list that the event names, -1 for the object itself
 };
 
 /// Records the accessibility events sent while it exists, in order. Meanwhile accessibility is on, as
@@ -53,10 +58,10 @@ public:
         return events;
     }
 
-    bool Has(QAccessible::Event type, QObject *object, int child) const
+    bool Has(QAccessible::Event type, QObject *object, int row) const
     {
         for (const TRecordedEvent &event : Events())
-            if (event.Type == type && event.Object == object && event.Child == child)
+            if (event.Type == type && event.Object == object && event.Row == row)
                 return true;
         return false;
     }
@@ -66,7 +71,17 @@ private:
     {
         return QGuiApplicationPrivate::platformIntegration()->accessibility();
     }
-    static void Record(QAccessibleEvent *event) { Events().push_back({event->type(), event->object(), event->child()}); }
+    /// Notes which row the event names as the platform's bridge would resolve it, from its child index.
+    static void Record(QAccessibleEvent *event)
+    {
+        int row = -1;
+        if (event->child() >= 0) {
+            QAccessibleInterface *named = event->accessibleInterface();
+            EXPECT_NE(named, nullptr) << "an event names child " << event->child() << ", which does not exist";
+            row = named && named->tableCellInterface() ? named->tableCellInterface()->rowIndex() : -2;
+        }
+        Events().push_back({event->type(), event->object(), row});
+    }
 };
 
 QAccessibleInterface *Accessible(QObject *object)
@@ -74,6 +89,18 @@ QAccessibleInterface *Accessible(QObject *object)
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(object);
     EXPECT_NE(accessible, nullptr);
     return accessible;
+}
+
+/// Row `row` of a list, read by its number as a screen reader's table interface reads it.
+QAccessibleInterface *RowOf(QAccessibleInterface *list, int row)
+{
+    return list->tableInterface()->cellAt(row, 0);
+}
+
+/// How many rows a list shows in whole or in part when it is scrolled to a whole row.
+int RowsInView(const TListBox &list)
+{
+    return (list.viewport()->height() + list.ItemHeight() - 1) / list.ItemHeight();
 }
 
 /// The shown main window with a small N, so that a fill takes little time.
@@ -117,26 +144,40 @@ TEST_P(ListAfterFill, ExposesEveryRowWithTheTextThatTheListShows)
 
     QAccessibleInterface *list = List();
     EXPECT_EQ(list->role(), QAccessible::List);
-    EXPECT_EQ(list->childCount(), N + 1);
     ASSERT_NE(list->tableInterface(), nullptr);
     EXPECT_EQ(list->tableInterface()->rowCount(), N + 1);
     EXPECT_EQ(list->tableInterface()->columnCount(), 1);
-    EXPECT_EQ(list->child(N + 1), nullptr);
+    EXPECT_EQ(RowOf(list, N + 1), nullptr);
+    EXPECT_EQ(RowOf(list, -1), nullptr);
+    // Its children are the rows in view, so that a screen reader that walks them is done soon.
+    const int inView = RowsInView(*Form->ListBox1);
+    ASSERT_GT(inView, 1);
+    EXPECT_EQ(list->childCount(), inView);
+    EXPECT_EQ(list->child(inView), nullptr);
 
     requested.clear();
-    QAccessibleInterface *first = list->child(0);
-    QAccessibleInterface *last = list->child(N);
+    QAccessibleInterface *first = RowOf(list, 0);
+    QAccessibleInterface *last = RowOf(list, N);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(first->role(), QAccessible::ListItem);
     EXPECT_EQ(first->parent(), list);
-    EXPECT_EQ(list->indexOfChild(last), N);
+    EXPECT_EQ(list->child(0), first);
+    EXPECT_EQ(list->indexOfChild(first), 0);
+    EXPECT_EQ(list->indexOfChild(last), -1); // out of view, so no child
+    EXPECT_EQ(last->tableCellInterface()->rowIndex(), N);
+    EXPECT_EQ(RowOf(list, N), last);
     EXPECT_EQ(first->text(QAccessible::Name), QStringLiteral("    000000"));
     EXPECT_EQ(last->text(QAccessible::Name), QStringLiteral("    010000"));
     EXPECT_EQ(last->text(QAccessible::Name), QStringLiteral("    010000"));
     // The virtual list keeps no text: each read is a data request, as painting makes.
     const std::vector<int> expected = GetParam().Style == lbVirtual ? std::vector<int>{0, N, N} : std::vector<int>{};
     EXPECT_EQ(requested, expected);
+    // Where a row lies among all of them, for a screen reader that counts only the children.
+    EXPECT_EQ(last->text(QAccessible::Description), QStringLiteral("row %1 of %2").arg(QLocale().toString(N + 1),
+                                                                                    QLocale().toString(N + 1)));
+    EXPECT_EQ(first->text(QAccessible::Description),
+              QStringLiteral("row 1 of %1").arg(QLocale().toString(N + 1)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fills, ListAfterFill,
@@ -146,6 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Fills, ListAfterFill,
 
 TEST(ListRows, AreMadeOnlyWhenAskedForAndDroppedWithTheRowsOrTheList)
 {
+    TEventRecorder recorder; // a screen reader is running
     auto list = std::make_unique<TListBox>();
     list->SetStyle(lbVirtual);
     QObject::connect(list.get(), &TListBox::OnData,
@@ -154,13 +196,13 @@ TEST(ListRows, AreMadeOnlyWhenAskedForAndDroppedWithTheRowsOrTheList)
     auto *accessible = dynamic_cast<TListBoxAccessible *>(Accessible(list.get()));
     ASSERT_NE(accessible, nullptr);
 
-    EXPECT_EQ(accessible->childCount(), 1000000);
+    EXPECT_EQ(accessible->rowCount(), 1000000);
     EXPECT_EQ(accessible->RowObjectCount(), 0);
 
-    QAccessibleInterface *row = accessible->child(999999);
+    QAccessibleInterface *row = RowOf(accessible, 999999);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("999999"));
-    EXPECT_EQ(accessible->child(999999), row);
+    EXPECT_EQ(RowOf(accessible, 999999), row);
     EXPECT_EQ(accessible->RowObjectCount(), 1);
     const QAccessible::Id oldRow = QAccessible::uniqueId(row);
     EXPECT_EQ(QAccessible::accessibleInterface(oldRow), row);
@@ -168,10 +210,10 @@ TEST(ListRows, AreMadeOnlyWhenAskedForAndDroppedWithTheRowsOrTheList)
     list->SetCount(10);
     EXPECT_EQ(accessible->RowObjectCount(), 0);
     EXPECT_EQ(QAccessible::accessibleInterface(oldRow), nullptr);
-    EXPECT_EQ(accessible->childCount(), 10);
-    EXPECT_EQ(accessible->child(10), nullptr);
+    EXPECT_EQ(accessible->rowCount(), 10);
+    EXPECT_EQ(RowOf(accessible, 10), nullptr);
 
-    const QAccessible::Id kept = QAccessible::uniqueId(accessible->child(3));
+    const QAccessible::Id kept = QAccessible::uniqueId(RowOf(accessible, 3));
     list.reset();
     EXPECT_EQ(QAccessible::accessibleInterface(kept), nullptr);
 }
@@ -209,20 +251,28 @@ TEST_F(WindowAccessibility, ExposesTheSelectedRowAndAnnouncesItsChange)
     EXPECT_TRUE(Recorder.Has(QAccessible::Focus, box, N));
     EXPECT_EQ(table->selectedRows(), QList<int>{N});
     ASSERT_EQ(table->selectedCells().size(), 1);
-    EXPECT_EQ(table->selectedCells().front(), list->child(N));
-    EXPECT_TRUE(list->child(N)->state().selected);
-    EXPECT_TRUE(list->child(N)->state().focused);
-    EXPECT_TRUE(list->child(N)->tableCellInterface()->isSelected());
-    EXPECT_FALSE(list->child(N - 1)->state().selected);
-    EXPECT_EQ(list->focusChild(), list->child(N));
+    EXPECT_EQ(table->selectedCells().front(), RowOf(list, N));
+    EXPECT_TRUE(RowOf(list, N)->state().selected);
+    EXPECT_TRUE(RowOf(list, N)->state().focused);
+    EXPECT_TRUE(RowOf(list, N)->tableCellInterface()->isSelected());
+    EXPECT_FALSE(RowOf(list, N - 1)->state().selected);
+    EXPECT_EQ(list->focusChild(), RowOf(list, N));
+    EXPECT_EQ(list->child(list->childCount() - 1), RowOf(list, N));
 
-    // A selection made through the interface is the list's own.
+    // A selection made through the interface is the list's own. A selected row out of view is shown
+    // as a child too, so that the event can name it.
     EXPECT_TRUE(table->selectRow(7));
     EXPECT_EQ(box->ItemIndex(), 7);
     EXPECT_TRUE(Recorder.Has(QAccessible::Selection, box, 7));
+    EXPECT_EQ(list->child(0), RowOf(list, 7));
+    EXPECT_EQ(list->indexOfChild(RowOf(list, 7)), 0);
+    EXPECT_EQ(list->focusChild(), RowOf(list, 7));
+    QTest::keyClick(box, Qt::Key_Home);
+    EXPECT_TRUE(table->selectRow(7));
     EXPECT_TRUE(table->unselectRow(7));
     EXPECT_EQ(box->ItemIndex(), -1);
     EXPECT_TRUE(Recorder.Has(QAccessible::SelectionRemove, box, 7));
+    EXPECT_TRUE(table->selectedRows().isEmpty());
 }
 
 TEST_F(WindowAccessibility, AnnouncesTheReplacedRowsAndDropsTheOldOnes)
@@ -230,14 +280,35 @@ TEST_F(WindowAccessibility, AnnouncesTheReplacedRowsAndDropsTheOldOnes)
     Form->Button1->click();
     auto *list = dynamic_cast<TListBoxAccessible *>(List());
     ASSERT_NE(list, nullptr);
-    const QAccessible::Id oldRow = QAccessible::uniqueId(list->child(5));
+    const QAccessible::Id oldRow = QAccessible::uniqueId(RowOf(list, 5));
 
     TEventRecorder::Events().clear();
     Form->Button2->click();
     EXPECT_TRUE(Recorder.Has(QAccessible::TableModelChanged, Form->ListBox1, -1));
     EXPECT_EQ(QAccessible::accessibleInterface(oldRow), nullptr);
-    EXPECT_EQ(list->childCount(), N + 1);
-    EXPECT_EQ(list->child(5)->text(QAccessible::Name), QStringLiteral("    000005"));
+    EXPECT_EQ(list->rowCount(), N + 1);
+    EXPECT_EQ(RowOf(list, 5)->text(QAccessible::Name), QStringLiteral("    000005"));
+}
+
+TEST_F(WindowAccessibility, KeepsTheRowThatWasCurrentForTheScreenReaderThatStillReadsIt)
+{
+    Form->Button2->click();
+    TListBox *box = Form->ListBox1;
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_TRUE(Recorder.Has(QAccessible::Focus, box, 1));
+    QAccessibleInterface *list = List();
+    const QAccessible::Id previous = QAccessible::uniqueId(RowOf(list, 1));
+    const QAccessible::Id unused = QAccessible::uniqueId(RowOf(list, 5000));
+
+    // While a screen reader announces the row that End reaches, it still reads the one it left.
+    QTest::keyClick(box, Qt::Key_End);
+    ASSERT_TRUE(Recorder.Has(QAccessible::Focus, box, N));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QAccessible::accessibleInterface(unused) == nullptr; }, 2000));
+    ASSERT_NE(QAccessible::accessibleInterface(previous), nullptr);
+    EXPECT_EQ(QAccessible::accessibleInterface(previous)->text(QAccessible::Name), ExpectedLine(1));
+    EXPECT_EQ(list->indexOfChild(QAccessible::accessibleInterface(previous)), -1);
 }
 
 TEST_F(WindowAccessibility, AnnouncesTheFocusedRowWhenTheListTakesTheFocus)
@@ -252,6 +323,159 @@ TEST_F(WindowAccessibility, AnnouncesTheFocusedRowWhenTheListTakesTheFocus)
     EXPECT_EQ(List()->focusChild(), List()->child(0));
     EXPECT_TRUE(List()->child(0)->state().focused);
 }
+
+struct TShownRowsCase
+{
+    const char *Name;
+    int First, Last, Current;
+    std::vector<int> Rows; ///< the rows of the children, in order
+
+    friend void PrintTo(const TShownRowsCase &shown, std::ostream *out) { *out << shown.Name; }
+};
+
+class ShownRows : public testing::TestWithParam<TShownRowsCase>
+{
+};
+
+TEST_P(ShownRows, AreTheRunInViewAndTheCurrentRowInRowOrder)
+{
+    const TShownRowsCase &c = GetParam();
+    const TShownRows shown(c.First, c.Last, c.Current);
+    ASSERT_EQ(shown.Count(), int(c.Rows.size()));
+    for (int child = 0; child < shown.Count(); ++child) {
+        EXPECT_EQ(shown.Row(child), c.Rows[child]) << "child " << child;
+        EXPECT_EQ(shown.Child(c.Rows[child]), child) << "row " << c.Rows[child];
+    }
+    EXPECT_EQ(shown.Row(-1), -1);
+    EXPECT_EQ(shown.Row(shown.Count()), -1);
+    for (const int row : {-1, 0, 5, 9, 10, 11, 19, 20, 21, 99, 100, 1000000})
+        if (std::find(c.Rows.begin(), c.Rows.end(), row) == c.Rows.end())
+            EXPECT_EQ(shown.Child(row), -1) << "row " << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShownRows,
+    testing::Values(TShownRowsCase{"None", 0, -1, -1, {}},
+                    TShownRowsCase{"OneRow", 0, 0, 0, {0}},
+                    TShownRowsCase{"CurrentInView", 10, 13, 11, {10, 11, 12, 13}},
+                    TShownRowsCase{"NoCurrent", 10, 12, -1, {10, 11, 12}},
+                    TShownRowsCase{"CurrentAbove", 10, 12, 5, {5, 10, 11, 12}},
+                    TShownRowsCase{"CurrentBelow", 10, 12, 100, {10, 11, 12, 100}},
+                    TShownRowsCase{"CurrentJustBelow", 10, 12, 13, {10, 11, 12, 13}},
+                    TShownRowsCase{"CurrentOnly", 20, 19, 9, {9}}),
+    [](const testing::TestParamInfo<TShownRowsCase> &info) { return info.param.Name; });
+
+/// The memory that the process holds, in KiB.
+long ResidentKiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
+}
+
+TEST(ListRows, AClientThatReadsEveryRowOfAMillionHoldsFewRowObjectsAndGivesThemBack)
+{
+    TEventRecorder recorder; // a screen reader is running
+    constexpr int Rows = 1000000;
+    TListBox list;
+    list.resize(200, 300);
+    list.SetStyle(lbVirtual);
+    QObject::connect(&list, &TListBox::OnData, [](QWidget *, int index, QString &data) { data = ExpectedLine(index); });
+    list.SetCount(Rows);
+    auto *accessible = dynamic_cast<TListBoxAccessible *>(Accessible(&list));
+    ASSERT_NE(accessible, nullptr);
+    const long before = ResidentKiB();
+
+    int most = 0;
+    int wrong = 0;
+    for (int row = 0; row < Rows; ++row) {
+        if (RowOf(accessible, row)->text(QAccessible::Name) != ExpectedLine(row) && ++wrong <= 3)
+            ADD_FAILURE() << "row " << row << " reads " << RowOf(accessible, row)->text(QAccessible::Name).toStdString();
+        most = std::max(most, accessible->RowObjectCount());
+    }
+    EXPECT_EQ(wrong, 0);
+    // What a client's GetChildren asks for: the shown rows, a few.
+    for (int child = 0; child < accessible->childCount(); ++child)
+        EXPECT_EQ(accessible->child(child)->text(QAccessible::Name), ExpectedLine(child));
+    EXPECT_LE(accessible->childCount(), RowsInView(list));
+    EXPECT_LE(most, 5000);
+
+    // The row objects of rows out of view are given back a moment later, without a refill.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return accessible->RowObjectCount() <= accessible->childCount(); }, 2000))
+        << accessible->RowObjectCount() << " row objects are left";
+    EXPECT_EQ(accessible->child(0), RowOf(accessible, 0)); // a shown row keeps its object
+#if !defined(__SANITIZE_ADDRESS__) // which holds freed memory back for a while
+    EXPECT_LE(ResidentKiB() - before, 30 * 1024);
+#endif
+}
+
+struct TScrollCase
+{
+    const char *Name;
+    TButton *TForm1::*Button;
+    std::vector<Qt::Key> Keys; ///< pressed in the list after the fill
+    int TopIndex; ///< then set, if not -1
+
+    friend void PrintTo(const TScrollCase &scroll, std::ostream *out) { *out << scroll.Name; }
+};
+
+class ScrolledList : public WindowAccessibility, public testing::WithParamInterface<TScrollCase>
+{
+};
+
+// Every row is read where the list draws it, wherever it is scrolled to: its name is the text drawn
+// for it, its rectangle is where that text is drawn, and the row at a point is the row drawn there.
+TEST_P(ScrolledList, ReadsEachRowWhereItIsDrawn)
+{
+    (Form.get()->*GetParam().Button)->click();
+    TListBox *box = Form->ListBox1;
+    box->setFocus();
+    for (const Qt::Key key : GetParam().Keys)
+        QTest::keyClick(box, key);
+    if (GetParam().TopIndex >= 0)
+        box->SetTopIndex(GetParam().TopIndex);
+    const int top = box->TopIndex();
+    ASSERT_GT(top, 1000);
+    QAccessibleInterface *list = List();
+    const int height = box->ItemHeight();
+    const QWidget *viewport = box->viewport();
+
+    const int inView = RowsInView(*box);
+    for (int offset = 0; offset < inView; ++offset) {
+        const int row = top + offset;
+        SCOPED_TRACE(row);
+        QAccessibleInterface *object = RowOf(list, row);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->text(QAccessible::Name), ExpectedLine(row));
+        const QRect drawn(viewport->mapToGlobal(QPoint(0, offset * height)), QSize(viewport->width(), height));
+        EXPECT_EQ(object->rect(), drawn);
+        EXPECT_FALSE(object->state().offscreen);
+        for (const QPoint at : {drawn.topLeft(), drawn.center(), QPoint(drawn.right(), drawn.top() + height - 1)}) {
+            if (!viewport->rect().contains(viewport->mapFromGlobal(at)))
+                continue; // the part of the last row that the view cuts off
+            QAccessibleInterface *hit = list->childAt(at.x(), at.y());
+            ASSERT_NE(hit, nullptr) << at.x() << "," << at.y();
+            EXPECT_EQ(hit->tableCellInterface()->rowIndex(), row);
+            EXPECT_EQ(hit->text(QAccessible::Name), ExpectedLine(row));
+        }
+        const int child = list->indexOfChild(object);
+        ASSERT_GE(child, 0);
+        EXPECT_EQ(list->child(child), object);
+    }
+    // The rows just outside the view are no children and say so.
+    EXPECT_TRUE(RowOf(list, top - 1)->state().offscreen);
+    EXPECT_EQ(RowOf(list, top - 1)->text(QAccessible::Name), ExpectedLine(top - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scrolls, ScrolledList,
+    testing::Values(TScrollCase{"StandardScrolledTo4321", &TForm1::Button1, {}, 4321},
+                    TScrollCase{"VirtualScrolledTo4321", &TForm1::Button2, {}, 4321},
+                    TScrollCase{"StandardEndPageUp", &TForm1::Button1, {Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageUp}, -1},
+                    TScrollCase{"VirtualEndPageUp", &TForm1::Button2, {Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageUp}, -1}),
+    [](const testing::TestParamInfo<TScrollCase> &info) { return info.param.Name; });
 
 struct TButtonCase
 {

@@ -1,8 +1,8 @@
 #include <widgets/tapplication.h>
 
 #include <core/errors.h>
+#include <widgets/accessiblefactory.h>
 #include <widgets/tform.h>
-#include <widgets/tlistboxaccessible.h>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -47,8 +47,7 @@ void TApplication::Initialize()
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     FApp = std::make_unique<QApplication>(FArgc, FArgv);
     FApp->setQuitOnLastWindowClosed(false); // the main form ends the program, see TForm::closeEvent
-    TForm::InstallAccessibility();
-    TListBoxAccessible::Install();
+    InstallAccessibleFactory();
     // The session manager asks before a log-off or shut-down; Qt wants this answered directly.
     QObject::connect(
         FApp.get(), &QGuiApplication::commitDataRequest, FApp.get(),

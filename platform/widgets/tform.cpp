@@ -2,7 +2,6 @@
 
 #include <widgets/tapplication.h>
 
-#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLayout>
@@ -57,15 +56,6 @@ void TForm::SetFontHeight(int pixels)
 QStringList TForm::FallbackFaces()
 {
     return {QStringLiteral("IPAPGothic"), QStringLiteral("VL PGothic"), QStringLiteral("Noto Sans CJK JP")};
-}
-
-void TForm::InstallAccessibility()
-{
-    QAccessible::installFactory([](const QString &className, QObject *object) -> QAccessibleInterface * {
-        if (className == QLatin1String("TForm") && object->isWidgetType())
-            return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
-        return nullptr;
-    });
 }
 
 void TForm::showEvent(QShowEvent *event)

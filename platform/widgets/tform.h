@@ -33,10 +33,6 @@ public:
     /// Faces tried in turn when the named one is not installed: gothic faces found on Linux desktops.
     static QStringList FallbackFaces();
 
-    /// Makes assistive technology see every form as a window, named by its caption. Called once, when
-    /// the application starts.
-    static void InstallAccessibility();
-
 Q_SIGNALS:
     void OnShow(QObject *Sender);
     /// Leave CanClose true to let the window close.

@@ -3,8 +3,8 @@
 #include <core/errors.h>
 #include <core/tstringlist.h>
 #include <widgets/tapplication.h>
-#include <widgets/tlistboxaccessible.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -101,7 +101,41 @@ void TListBox::SetItemIndex(int index)
     FItemIndex = index;
     viewport()->update(ItemRect(previous));
     viewport()->update(ItemRect(index));
-    TListBoxAccessible::SelectionChanged(*this, index, previous);
+    if (index < 0) {
+        Announce(QAccessible::SelectionRemove, previous);
+        return;
+    }
+    Announce(QAccessible::Selection, index);
+    if (hasFocus())
+        Announce(QAccessible::Focus, index);
+}
+
+int TListBox::CurrentRow() const
+{
+    if (Count() == 0)
+        return -1;
+    return FItemIndex >= 0 ? FItemIndex : 0;
+}
+
+TShownRows TListBox::ShownRows() const
+{
+    if (Count() == 0)
+        return {};
+    const int top = TopIndex();
+    const int lastInView = top + std::max(0, viewport()->height() - 1) / FItemHeight;
+    return TShownRows(top, std::min(Count() - 1, lastInView), CurrentRow());
+}
+
+void TListBox::Announce(QAccessible::Event type, int row)
+{
+    if (!QAccessible::isActive())
+        return;
+    const int child = ShownRows().Child(row);
+    if (child < 0)
+        return; // a row out of view is no child, so there is nothing to name; the selection is read afresh
+    QAccessibleEvent event(this, type);
+    event.setChild(child);
+    QAccessible::updateAccessibility(&event);
 }
 
 int TListBox::TopIndex() const
@@ -153,7 +187,14 @@ void TListBox::RowsReplaced()
     UpdateScrollRange();
     verticalScrollBar()->setValue(0);
     viewport()->update();
-    TListBoxAccessible::RowsReplaced(*this);
+    // The accessible object drops the row objects made for the old rows when it sees this event (with
+    // accessibility off nothing reads them, and its sweep gives them back). Screen readers then read the
+    // row count afresh: the list manages its rows (it has the table interface) and they are transient,
+    // so they keep no copy of them.
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TListBox::UpdateScrollRange()
@@ -179,7 +220,7 @@ void TListBox::paintEvent(QPaintEvent *event)
     const QRect dirty = event->rect();
     const int first = TopIndex() + std::max(0, dirty.top()) / FItemHeight;
     const int last = std::min(Count() - 1, TopIndex() + dirty.bottom() / FItemHeight);
-    const int focused = FItemIndex >= 0 ? FItemIndex : 0;
+    const int focused = CurrentRow();
     const QPalette &colours = palette();
     for (int index = first; index <= last; ++index) {
         const QRect rect = ItemRect(index);
@@ -268,7 +309,14 @@ void TListBox::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
-    TListBoxAccessible::FocusIn(*this);
+    // The toolkit announces the list itself as focused after this; the current row follows it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus())
+                Announce(QAccessible::Focus, CurrentRow());
+        },
+        Qt::QueuedConnection);
 }
 
 void TListBox::focusOutEvent(QFocusEvent *event)

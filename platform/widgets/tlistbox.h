@@ -2,12 +2,16 @@
 
 #include <core/listboxapi.h>
 #include <core/textstore.h>
+#include <widgets/tshownrows.h>
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 
 /// A list of single-line rows with one selection, drawn by the list itself; it paints only the rows in
 /// view. The two styles differ only in where a row's text comes from: in the standard style the list
 /// keeps its own copy of every row, in the virtual style it keeps a count and raises OnData for a row's text.
+/// It raises the toolkit's accessibility events for its rows (selection, focus, rows replaced), naming a row
+/// by its child among ShownRows(); what assistive technology reads is TListBoxAccessible's.
 class TListBox : public QAbstractScrollArea, public IListBox, private IListItems
 {
     Q_OBJECT
@@ -25,6 +29,11 @@ public:
     /// The selected row, or -1 when none is.
     int ItemIndex() const { return FItemIndex; }
     void SetItemIndex(int index);
+    /// The row that has the focus frame while the list has the focus: the selected one, or the first when
+    /// none is; -1 when there are no rows.
+    int CurrentRow() const;
+    /// The rows that assistive technology sees as the list's children: those in view and the current one.
+    TShownRows ShownRows() const;
     /// The row at the top of the view.
     int TopIndex() const;
     void SetTopIndex(int index);
@@ -68,6 +77,8 @@ private:
     int WholeRowsInView() const;
     void MakeVisible(int index);
     void RowsReplaced();
+    /// Raises the accessibility event `type` for `row`, when it is one of the shown rows.
+    void Announce(QAccessible::Event type, int row);
     void UpdateScrollRange();
 
     TListBoxStyle FStyle = lbStandard;

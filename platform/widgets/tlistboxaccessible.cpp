@@ -2,21 +2,23 @@
 
 #include <widgets/tlistbox.h>
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 #include <utility>
 
 namespace {
 
-/// The row that has the focus when the list has it: the selected one, or the first when none is, as the
-/// list draws it; -1 when there are no rows.
-int FocusedRow(const TListBox &list)
-{
-    if (list.Items().Count() == 0)
-        return -1;
-    return list.ItemIndex() >= 0 ? list.ItemIndex() : 0;
-}
+using namespace std::chrono_literals;
+
+// Row objects that are not shown are given back once they have not been asked for during one of these
+// periods, so 0.7 to 1.4 s after their last use; and at once when this many exist, so that a client
+// reading row after row never makes many.
+constexpr auto kSweepPeriod = 700ms;
+constexpr int kMaxRowObjects = 4096;
 
 /// One row of a TListBox. Its text is asked of the list the moment it is read, as painting does, so in
 /// the virtual style every read raises the list's data request.
@@ -51,9 +53,20 @@ public:
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     void setText(QAccessible::Text, const QString &) override {}
 
+    /// The name is the row's text. The description tells where the row lies among all of them, since a
+    /// screen reader counting the list's children counts only the shown ones.
     QString text(QAccessible::Text type) const override
     {
-        return type == QAccessible::Name && isValid() ? List()->RowText(FRow) : QString();
+        if (!isValid())
+            return {};
+        if (type == QAccessible::Name)
+            return List()->RowText(FRow);
+        if (type == QAccessible::Description) {
+            const QLocale locale;
+            return QCoreApplication::translate("TListBox", "row %1 of %2")
+                .arg(locale.toString(FRow + 1), locale.toString(List()->Items().Count()));
+        }
+        return {};
     }
 
     QRect rect() const override
@@ -76,7 +89,7 @@ public:
         state.selectable = true;
         state.focusable = true;
         state.selected = isSelected();
-        state.focused = list->hasFocus() && FRow == FocusedRow(*list);
+        state.focused = list->hasFocus() && FRow == list->CurrentRow();
         if (!list->viewport()->rect().intersects(list->ItemRect(FRow))) {
             state.invisible = true;
             state.offscreen = true;
@@ -112,46 +125,19 @@ private:
     int FRow;
 };
 
-QAccessibleInterface *CreateAccessible(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("TListBox"))
-        if (auto *list = qobject_cast<TListBox *>(object))
-            return new TListBoxAccessible(list);
-    return nullptr;
-}
-
-/// The accessible object of each list that has one, so that replacing its rows can drop its row
-/// objects without making an accessible object for a list that nothing has asked about.
-QHash<const TListBox *, TListBoxAccessible *> &Existing()
-{
-    static QHash<const TListBox *, TListBoxAccessible *> existing;
-    return existing;
-}
-
-void Announce(TListBox &list, QAccessible::Event type, int row)
-{
-    QAccessibleEvent event(&list, type);
-    event.setChild(row);
-    QAccessible::updateAccessibility(&event);
-}
-
 } // namespace
 
 TListBoxAccessible::TListBoxAccessible(TListBox *list)
     : QAccessibleWidget(list, QAccessible::List)
+    , FSweep(std::make_unique<QTimer>())
 {
-    Existing().insert(list, this);
+    FSweep->setInterval(kSweepPeriod);
+    QObject::connect(FSweep.get(), &QTimer::timeout, [this] { DropRows(TDrop::Unused); });
 }
 
 TListBoxAccessible::~TListBoxAccessible()
 {
-    DropRows();
-    Existing().removeIf([this](const auto &entry) { return entry.value() == this; });
-}
-
-void TListBoxAccessible::Install()
-{
-    QAccessible::installFactory(CreateAccessible);
+    DropRows(TDrop::All);
 }
 
 TListBox *TListBoxAccessible::List() const
@@ -159,11 +145,56 @@ TListBox *TListBoxAccessible::List() const
     return qobject_cast<TListBox *>(object());
 }
 
-void TListBoxAccessible::DropRows()
+void TListBoxAccessible::DropRows(TDrop which) const
 {
-    const QHash<int, QAccessible::Id> rows = std::exchange(FRows, {});
-    for (const QAccessible::Id id : rows)
+    const TListBox *list = List();
+    const TShownRows shown = which != TDrop::All && list ? list->ShownRows() : TShownRows();
+    QList<QAccessible::Id> dropped;
+    bool waiting = false; // kept only because it was used lately: the next sweep looks at it again
+    for (auto row = FRows.begin(); row != FRows.end();) {
+        const bool kept = which != TDrop::All && (shown.Child(row.key()) >= 0 || row.key() == FPreviousCurrent);
+        const bool used = which == TDrop::Unused && FUsed.contains(row.key());
+        if (kept || used) {
+            waiting = waiting || !kept;
+            ++row;
+        } else {
+            dropped.append(row.value());
+            row = FRows.erase(row);
+        }
+    }
+    FUsed = {};
+    if (which == TDrop::All)
+        FCurrent = FPreviousCurrent = -1;
+    if (FRows.isEmpty())
+        FRows = {}; // gives back the table's memory too
+    if (!waiting)
+        FSweep->stop(); // until a row is asked for again
+    for (const QAccessible::Id id : dropped)
         QAccessible::deleteAccessibleInterface(id);
+}
+
+QAccessibleInterface *TListBoxAccessible::RowObject(int row) const
+{
+    const TListBox *list = List();
+    if (!list || row < 0 || row >= list->Items().Count())
+        return nullptr;
+    if (row == list->CurrentRow() && row != FCurrent) {
+        FPreviousCurrent = FCurrent;
+        FCurrent = row;
+    }
+    QAccessibleInterface *object = nullptr;
+    if (const auto found = FRows.constFind(row); found != FRows.cend()) {
+        object = QAccessible::accessibleInterface(found.value());
+    } else {
+        if (FRows.size() >= kMaxRowObjects)
+            DropRows(TDrop::NotShown);
+        object = new TListBoxRowAccessible(const_cast<TListBox *>(list), row);
+        FRows.insert(row, QAccessible::registerAccessibleInterface(object));
+    }
+    FUsed.insert(row);
+    if (!FSweep->isActive())
+        FSweep->start();
+    return object;
 }
 
 void *TListBoxAccessible::interface_cast(QAccessible::InterfaceType type)
@@ -176,24 +207,21 @@ void *TListBoxAccessible::interface_cast(QAccessible::InterfaceType type)
 int TListBoxAccessible::childCount() const
 {
     const TListBox *list = List();
-    return list ? list->Items().Count() : 0;
+    return list ? list->ShownRows().Count() : 0;
 }
 
 QAccessibleInterface *TListBoxAccessible::child(int index) const
 {
-    if (index < 0 || index >= childCount())
-        return nullptr;
-    if (const auto found = FRows.constFind(index); found != FRows.cend())
-        return QAccessible::accessibleInterface(found.value());
-    auto *row = new TListBoxRowAccessible(List(), index);
-    FRows.insert(index, QAccessible::registerAccessibleInterface(row));
-    return row;
+    const TListBox *list = List();
+    return list ? RowObject(list->ShownRows().Row(index)) : nullptr;
 }
 
 int TListBoxAccessible::indexOfChild(const QAccessibleInterface *child) const
 {
     const auto *row = dynamic_cast<const TListBoxRowAccessible *>(child);
-    return row && row->Owner() == List() && row->isValid() ? row->Row() : -1;
+    if (!row || row->Owner() != List() || !row->isValid())
+        return -1;
+    return List()->ShownRows().Child(row->Row());
 }
 
 QAccessibleInterface *TListBoxAccessible::childAt(int x, int y) const
@@ -204,18 +232,24 @@ QAccessibleInterface *TListBoxAccessible::childAt(int x, int y) const
     const QPoint at = list->viewport()->mapFromGlobal(QPoint(x, y));
     if (!list->viewport()->rect().contains(at))
         return nullptr;
-    return child(list->TopIndex() + at.y() / list->ItemHeight());
+    return RowObject(list->TopIndex() + at.y() / list->ItemHeight());
 }
 
 QAccessibleInterface *TListBoxAccessible::focusChild() const
 {
     const TListBox *list = List();
-    return list && list->hasFocus() ? child(FocusedRow(*list)) : nullptr;
+    return list && list->hasFocus() ? RowObject(list->CurrentRow()) : nullptr;
 }
 
 QAccessibleInterface *TListBoxAccessible::cellAt(int row, int column) const
 {
-    return column == 0 ? child(row) : nullptr;
+    return column == 0 ? RowObject(row) : nullptr;
+}
+
+int TListBoxAccessible::rowCount() const
+{
+    const TListBox *list = List();
+    return list ? list->Items().Count() : 0;
 }
 
 int TListBoxAccessible::selectedCellCount() const
@@ -228,7 +262,7 @@ QList<QAccessibleInterface *> TListBoxAccessible::selectedCells() const
 {
     QList<QAccessibleInterface *> cells;
     if (selectedCellCount() > 0)
-        cells.append(child(List()->ItemIndex()));
+        cells.append(RowObject(List()->ItemIndex()));
     return cells;
 }
 
@@ -266,43 +300,5 @@ bool TListBoxAccessible::unselectRow(int row)
 
 void TListBoxAccessible::modelChange(QAccessibleTableModelChangeEvent *)
 {
-    DropRows();
-}
-
-void TListBoxAccessible::SelectionChanged(TListBox &list, int index, int previous)
-{
-    if (!QAccessible::isActive())
-        return;
-    if (index < 0) {
-        if (previous >= 0 && previous < list.Items().Count())
-            Announce(list, QAccessible::SelectionRemove, previous);
-        return;
-    }
-    Announce(list, QAccessible::Selection, index);
-    if (list.hasFocus())
-        Announce(list, QAccessible::Focus, index);
-}
-
-void TListBoxAccessible::FocusIn(TListBox &list)
-{
-    // The toolkit announces the list itself as focused after this; the row follows it.
-    QMetaObject::invokeMethod(
-        &list,
-        [&list] {
-            if (QAccessible::isActive() && list.hasFocus() && FocusedRow(list) >= 0)
-                Announce(list, QAccessible::Focus, FocusedRow(list));
-        },
-        Qt::QueuedConnection);
-}
-
-void TListBoxAccessible::RowsReplaced(TListBox &list)
-{
-    if (TListBoxAccessible *accessible = Existing().value(&list))
-        accessible->DropRows();
-    if (!QAccessible::isActive())
-        return;
-    // Screen readers read the row count afresh: the list tells them that it manages its rows (it has
-    // the table interface) and that they are transient, so they keep no copy of it.
-    QAccessibleTableModelChangeEvent event(&list, QAccessibleTableModelChangeEvent::ModelReset);
-    QAccessible::updateAccessibility(&event);
+    DropRows(TDrop::All);
 }

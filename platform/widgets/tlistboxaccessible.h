@@ -2,12 +2,18 @@
 
 #include <QAccessibleWidget>
 #include <QHash>
+#include <QSet>
 
+#include <memory>
+
+class QTimer;
 class TListBox;
 
-/// What assistive technology sees of a TListBox: a list whose children are its rows, with one column
-/// in the toolkit's table terms so that the selected row can be asked for. A row's object is made only
-/// when something asks for that row, and the list keeps the ones made until its rows are replaced.
+/// What assistive technology sees of a TListBox: a list whose children are the rows it shows (those in
+/// view and the current one, see TShownRows), with one column in the toolkit's table terms, through which
+/// every row can be read by its number and the selected row can be asked for. A row's object is made only
+/// when something asks for that row. It reacts to the list's accessibility events: when the rows are
+/// replaced it drops the row objects made for them.
 class TListBoxAccessible : public QAccessibleWidget, public QAccessibleTableInterface
 {
 public:
@@ -15,16 +21,6 @@ public:
     ~TListBoxAccessible() override;
     TListBoxAccessible(const TListBoxAccessible &) = delete;
     TListBoxAccessible &operator=(const TListBoxAccessible &) = delete;
-
-    /// Makes the toolkit use this class for every TListBox. Called once, when the application starts.
-    static void Install();
-
-    /// Tells assistive technology that `list` selected row `index` (-1: none), having had `previous`.
-    static void SelectionChanged(TListBox &list, int index, int previous);
-    /// Tells assistive technology which row has the focus once `list` has taken the focus.
-    static void FocusIn(TListBox &list);
-    /// Drops the row objects of `list` and tells assistive technology that its rows were replaced.
-    static void RowsReplaced(TListBox &list);
 
     /// How many row objects exist now; for tests.
     int RowObjectCount() const { return int(FRows.size()); }
@@ -46,7 +42,7 @@ public:
     int selectedColumnCount() const override { return 0; }
     int selectedRowCount() const override { return selectedCellCount(); }
     int columnCount() const override { return 1; }
-    int rowCount() const override { return childCount(); }
+    int rowCount() const override;
     QList<int> selectedColumns() const override { return {}; }
     QList<int> selectedRows() const override;
     bool isColumnSelected(int) const override { return false; }
@@ -59,8 +55,31 @@ public:
 
 private:
     TListBox *List() const;
-    void DropRows();
+    /// The object of row `row`, made and registered if there is none yet; null when there is no such row.
+    QAccessibleInterface *RowObject(int row) const;
+    enum class TDrop {
+        All, ///< every row object
+        NotShown, ///< those of rows not shown, but the row that was current before the current one
+        Unused, ///< of those, the ones not asked for since the last sweep
+    };
+    /// Gives back row objects.
+    void DropRows(TDrop which) const;
 
-    /// The ids under which the row objects made so far are registered with the toolkit, by row.
+    /// The registry of row objects: the ids under which the ones made so far are registered with the
+    /// toolkit, by row. It exists because a row is no QObject: the toolkit knows a row's object only by
+    /// the id it is registered under, and a screen reader names the row by the path made of that id, in
+    /// the events it is sent and in every call it makes later. So the same row must answer with the same
+    /// registered object for as long as a reader may use it, and since the toolkit keeps a registered
+    /// object until it is deleted, each one must also be given back: when the rows are replaced, and a
+    /// moment after its last use once its row is no longer shown, so that a client that reads every row
+    /// of a million leaves nothing behind. The row that was current before the current one is kept too:
+    /// a screen reader still reads it while it announces the new one, and fails to speak if it is gone.
     mutable QHash<int, QAccessible::Id> FRows;
+    /// The rows asked for since the last sweep.
+    mutable QSet<int> FUsed;
+    /// The current row when it was last asked for, and the one before it.
+    mutable int FCurrent = -1;
+    mutable int FPreviousCurrent = -1;
+    /// Gives back the row objects not shown and not used, every period while there are any.
+    std::unique_ptr<QTimer> FSweep;
 };

@@ -14,6 +14,14 @@ from Xlib import X, XK, Xatom, display, protocol
 from Xlib.ext import record, xtest
 
 
+# Where the controls are in the client area, which has a fixed layout: the list on the left, the panel
+# with the buttons and the number entry on the right. Points are (x, y); the list is (x, y, width, height).
+LIST = (0, 0, 190, 158)
+BUTTON = {"lbStandard": (190 + 11 + 37, 20 + 12), "lbVirtual": (190 + 11 + 37, 46 + 12)}
+ENTRY = (190 + 13 + 36, 75 + 10)
+LABEL = (190 + 2, 102, 90, 48)  # the label that tells what the last fill cost, or how far it has come
+
+
 class Failure(Exception):
     pass
 
@@ -37,11 +45,12 @@ def wait_until(predicate, timeout, what):
 class Program:
     """The program under test, started at once; its window is found by its title."""
 
-    def __init__(self, executable, title="Form1", env=None, args=(), unset=(), display_name=None):
+    def __init__(self, executable, title="Form1", env=None, args=(), unset=(), display_name=None, stderr=None):
         """Starts `executable` with `args`, the environment with `env` added and the variables in `unset` taken
-        out, and finds its window on the X display `display_name` (by default DISPLAY's)."""
+        out, and finds its window on the X display `display_name` (by default DISPLAY's). `stderr`, if
+        given, is a file that takes the program's error output."""
         environment = {name: value for name, value in {**os.environ, **(env or {})}.items() if name not in unset}
-        self.process = subprocess.Popen([executable, *args], env=environment)
+        self.process = subprocess.Popen([executable, *args], env=environment, stderr=stderr)
         self.display = display.Display(display_name)
         self.root = self.display.screen().root
         self.window = wait_until(lambda: self._find(title), 20, f"a window titled {title!r}")
@@ -126,6 +135,51 @@ class Program:
             for code in codes.values():
                 self.display.change_keyboard_mapping(code, [(X.NoSymbol,) * per_code])
             self.display.sync()
+
+    def set_n(self, n):
+        """Types N into the number entry as a user does: clicks it, empties it and types the digits."""
+        self.click(*ENTRY)
+        self.press_key("End")
+        for _ in range(8):
+            self.press_key("BackSpace")
+        self.type_keys(str(n))
+
+    def press_button(self, caption):
+        """Clicks the button captioned `caption`: "lbStandard" or "lbVirtual"."""
+        self.click(*BUTTON[caption])
+
+    def image(self, rect):
+        """The pixels of the client area's rectangle (x, y, width, height), 4 bytes each."""
+        return self.window.get_image(*rect, X.ZPixmap, 0xFFFFFFFF).data
+
+    def wait_still(self, timeout=60, still=0.7):
+        """Waits until the list and the label under the buttons have shown the same picture for `still`
+        seconds: a fill shows how far it has come several times a second until it ends. (The entry is
+        left out: its text cursor blinks.)"""
+        deadline = time.monotonic() + timeout
+        last, since = self.image(LIST) + self.image(LABEL), time.monotonic()
+        while time.monotonic() - since < still:
+            check(time.monotonic() < deadline, f"the window kept changing for {timeout} s")
+            time.sleep(0.05)
+            now = self.image(LIST) + self.image(LABEL)
+            if now != last:
+                last, since = now, time.monotonic()
+
+    def list_shows_rows(self):
+        """Whether any text is drawn inside the list's frame, left of its scroll bar."""
+        x, y, width, height = LIST
+        pixels = self.image((x + 4, y + 4, width // 2, height - 8))
+        return len({pixels[i:i + 3] for i in range(0, len(pixels), 4)}) > 1
+
+    def wait_filled(self, timeout=60):
+        """After a press of lbStandard or lbVirtual: waits until the list, which the fill empties first,
+        shows rows again and the window is still. (A short fill may empty and refill the list between
+        two looks; after 3 s without seeing it empty it goes on.)"""
+        deadline = time.monotonic() + 3
+        while self.list_shows_rows() and time.monotonic() < deadline:
+            time.sleep(0.02)
+        wait_until(self.list_shows_rows, timeout, "the list to show rows after the fill")
+        self.wait_still(timeout)
 
     def close(self):
         """Asks the window to close as a window manager does for the close box: WM_DELETE_WINDOW."""

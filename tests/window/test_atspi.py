@@ -1,7 +1,7 @@
 """The running program as a screen reader sees it over AT-SPI, from outside the process: it finds the
 application, its list, its buttons and its number entry; presses lbVirtual through the button's action
-and reads the list's row count and its first and last rows; sets the number entry through its value and
-does the same after lbStandard.
+and reads the list's row count, its first and last rows by number and its children (the rows in view);
+sets the number entry through its value and does the same after lbStandard.
 
 Needs a session bus, on which the AT-SPI bus is started on demand (run it under dbus-run-session)."""
 
@@ -57,16 +57,28 @@ def press(button):
 
 
 def check_rows(list_box, count, what):
-    """Waits until the list shows `count` rows, then reads its first and last rows' names."""
-    wait_until(lambda: list_box.get_child_count() == count, 120,
-               f"{count} rows after {what} (the list has {list_box.get_child_count()})")
-    check(Atspi.Table.get_n_rows(list_box) == count, f"the list's table has not {count} rows after {what}")
-    first = list_box.get_child_at_index(0)
-    last = list_box.get_child_at_index(count - 1)
+    """Waits until the list has `count` rows, then reads its first and last rows' names by their numbers,
+    as plain clients do through the table interface, and its children, which are the rows in view."""
+    wait_until(lambda: Atspi.Table.get_n_rows(list_box) == count, 120,
+               f"{count} rows after {what} (the list's table has {Atspi.Table.get_n_rows(list_box)})")
+    check(Atspi.Table.get_n_columns(list_box) == 1, f"the list's table has not 1 column after {what}")
+    first = Atspi.Table.get_accessible_at(list_box, 0, 0)
+    last = Atspi.Table.get_accessible_at(list_box, count - 1, 0)
     check(first.get_role() == Atspi.Role.LIST_ITEM, f"row 0 is a {first.get_role_name()}, not a list item")
     check(first.get_name() == "    000000", f"row 0 reads {first.get_name()!r} after {what}")
     expected = f"    {count - 1:06d}"
     check(last.get_name() == expected, f"row {count - 1} reads {last.get_name()!r}, not {expected!r}, after {what}")
+    check(last.get_role() == Atspi.Role.LIST_ITEM, f"row {count - 1} is a {last.get_role_name()}")
+    place = f"row {count:,} of {count:,}"
+    check(last.get_description() in (place, place.replace(",", "")),
+          f"row {count - 1} describes itself as {last.get_description()!r}, not {place!r}")
+
+    # A screen reader walks the children one call each: they are the rows in view, from the top.
+    children = [list_box.get_child_at_index(i) for i in range(list_box.get_child_count())]
+    check(0 < len(children) < 100, f"the list has {len(children)} children after {what}")
+    names = [child.get_name() for child in children]
+    expected_names = [f"    {row:06d}" for row in range(len(children))]
+    check(names == expected_names, f"the list's children read {names} after {what}")
 
 
 def test(executable):

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+class QAccessibleInterface;
+class QObject;
+class QString;
+
+/// The accessible object of our own controls, for the toolkit's accessibility: a form is a window named
+/// by its caption, a list box is a TListBoxAccessible. Null for every other class, which the toolkit
+/// then serves itself.
+QAccessibleInterface *CreateAccessible(const QString &className, QObject *object);
+
+/// Makes the toolkit use CreateAccessible. Called once, when the application starts.
+void InstallAccessibleFactory();
