@@ -138,4 +138,34 @@ TEST(EventPump, AMillionCallsTurnTheEventLoopFarFewerTimes)
     EXPECT_LT(counter.Turns, 10'000);
 }
 
+// Long work calls Pump after every step; the calls that would return at once are counted off inline.
+// Events must still be handled while it runs, and a script set for the pump must see every call from
+// the next piece of long work on, whatever earlier work left counted.
+TEST(EventPump, APostedEventRunsWhileLongWorkPumpsInline)
+{
+    QCoreApplication::processEvents();
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20)
+        Application->Pump();
+    EXPECT_TRUE(ran);
+}
+
+TEST(EventPump, AScriptSeesEveryPumpOnceLongWorkRestarts)
+{
+    for (int i = 0; i < 100'000; ++i) // leaves calls counted to skip
+        Application->Pump();
+    int calls = 0;
+    Application->OnProcessMessages = [&calls] { ++calls; };
+    Application->Restart();
+    int ran = 0;
+    for (int i = 0; i < 1'000; ++i)
+        ran += Application->Pump() ? 1 : 0;
+    Application->OnProcessMessages = nullptr;
+    EXPECT_EQ(calls, 1'000);
+    EXPECT_EQ(ran, 1'000);
+}
+
 } // namespace
