@@ -6,6 +6,7 @@
 // fills, refills and clears, which free every buffer again: freed the wrong way, one of them crashes
 // or corrupts the heap (the sanitizer build reports it at once).
 
+#include "expectedlines.h"
 #include "unit1.h"
 #include <core/podbuffer.h>
 #include <widgets/tapplication.h>
@@ -17,12 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The text of line i, made without the program's formatting code.
-QString ExpectedLine(int i)
-{
-    return QStringLiteral("    ") + QString::number(i).rightJustified(6, u'0');
-}
 
 // What a buffer of `bytes` holds: exactly that on the heap, whole pages once it is mapped.
 qsizetype Held(qsizetype bytes)

@@ -210,7 +210,7 @@ TEST_P(TextStoreReserve, HoldsWhatItReservedOrGrows)
     TTextStore store;
     store.Reserve(c.ReservedLines, c.ReservedUnits);
     for (int i = 0; i < kLines; ++i) {
-        const QString line = u"    "_s + QString::number(i).rightJustified(6, u'0');
+        const QString line = ExpectedLine(i);
         store.AppendPadded(reinterpret_cast<const char16_t *>(QString(line + QString(16, u' ')).utf16()), 10);
     }
     ASSERT_EQ(store.Count(), kLines);
@@ -254,7 +254,7 @@ TEST_P(TextStoreAssignReserved, CopiesIntoExactlyTheMemoryTheLinesNeed)
     const AssignReservedCase &c = GetParam();
     TTextStore source;
     for (int i = 0; i < c.SourceLines; ++i)
-        source.Append(u"    "_s + QString::number(i).rightJustified(6, u'0'));
+        source.Append(ExpectedLine(i));
     TTextStore fresh;
     fresh.Assign(source);
 

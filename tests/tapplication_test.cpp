@@ -14,6 +14,7 @@
 #include <iostream>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -114,7 +115,19 @@ public:
     int Turns = 0;
 };
 
-TEST(EventPump, APostedEventRunsWhileLongWorkPumps)
+// Long work pumps either way: calling ProcessMessages, or Pump, which counts off inline the calls that
+// would return at once. Events must be handled either way.
+struct PumpWay
+{
+    const char *Name;
+    void (*Call)();
+};
+
+class EventPumpWay : public testing::TestWithParam<PumpWay>
+{
+};
+
+TEST_P(EventPumpWay, APostedEventRunsWhileLongWorkPumps)
 {
     QCoreApplication::processEvents(); // nothing left over from earlier tests
     bool ran = false;
@@ -122,9 +135,15 @@ TEST(EventPump, APostedEventRunsWhileLongWorkPumps)
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 20)
-        Application->ProcessMessages();
+        GetParam().Call();
     EXPECT_TRUE(ran);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EventPumpWay,
+    testing::Values(PumpWay{"ProcessMessages", [] { Application->ProcessMessages(); }},
+                    PumpWay{"Pump", [] { Application->Pump(); }}),
+    [](const testing::TestParamInfo<PumpWay> &info) { return std::string(info.param.Name); });
 
 TEST(EventPump, AMillionCallsTurnTheEventLoopFarFewerTimes)
 {
@@ -138,21 +157,8 @@ TEST(EventPump, AMillionCallsTurnTheEventLoopFarFewerTimes)
     EXPECT_LT(counter.Turns, 10'000);
 }
 
-// Long work calls Pump after every step; the calls that would return at once are counted off inline.
-// Events must still be handled while it runs, and a script set for the pump must see every call from
-// the next piece of long work on, whatever earlier work left counted.
-TEST(EventPump, APostedEventRunsWhileLongWorkPumpsInline)
-{
-    QCoreApplication::processEvents();
-    bool ran = false;
-    QTimer::singleShot(0, [&ran] { ran = true; });
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 20)
-        Application->Pump();
-    EXPECT_TRUE(ran);
-}
-
+// A script set for the pump must see every call from the next piece of long work on, whatever calls
+// earlier work left counted to skip.
 TEST(EventPump, AScriptSeesEveryPumpOnceLongWorkRestarts)
 {
     for (int i = 0; i < 100'000; ++i) // leaves calls counted to skip
