@@ -42,7 +42,19 @@ public:
     static THelpers &Instance()
     {
         // Never destroyed: a block may still be given back while the program ends.
-        static THelpers *const helpers = new THelpers;
+        static THelpers *const helpers = [] {
+            auto *made = new THelpers;
+            FInstance = made;
+            // A child process has none of the threads: the lock is held across the fork so that no
+            // helper holds it then, and the child does all the work itself.
+            pthread_atfork([] { FInstance->FMutex.lock(); }, [] { FInstance->FMutex.unlock(); },
+                           [] {
+                               FInstance->FThreads.clear();
+                               FInstance->FParts.clear();
+                               FInstance->FMutex.unlock();
+                           });
+            return made;
+        }();
         return *helpers;
     }
 
@@ -218,6 +230,7 @@ private:
         }
     }
 
+    static inline THelpers *FInstance = nullptr;
     std::mutex FMutex;
     std::condition_variable FWork;
     std::condition_variable FDone;
