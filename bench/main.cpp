@@ -12,8 +12,8 @@
 #include <widgets/displaycheck.h>
 #include <widgets/tapplication.h>
 
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QGuiApplication>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
@@ -22,33 +22,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The rows of the table, in this order; each is measured for every N unless said otherwise.
-const QString kGenerationPumped = QStringLiteral("generation, real event pump");
-const QString kGenerationUnpumped = QStringLiteral("generation, no event pump");
-const QString kStandardFill = QStringLiteral("standard fill");
-const QString kVirtualFill = QStringLiteral("virtual fill");
-const QString kStandardTop = QStringLiteral("repaint at the top, standard");
-const QString kStandardEnd = QStringLiteral("repaint at the end, standard");
-const QString kVirtualTop = QStringLiteral("repaint at the top, virtual");
-const QString kVirtualEnd = QStringLiteral("repaint at the end, virtual");
-const QString kDataListBytes = QStringLiteral("data list, bytes a line");
-const QString kListCopyBytes = QStringLiteral("standard list's copy, bytes a line");
-const QString kStandardPeak = QStringLiteral("peak memory, standard fill");
-const QString kVirtualPeak = QStringLiteral("peak memory, virtual fill");
-// At the largest N only.
-const QString kGenerationWait = QStringLiteral("longest event-loop wait, generation");
-const QString kStandardWait = QStringLiteral("longest event-loop wait, standard fill");
-
-const std::vector<QString> kMeasures{kGenerationPumped, kGenerationUnpumped, kStandardFill, kVirtualFill,
-                                     kStandardTop,      kStandardEnd,        kVirtualTop,   kVirtualEnd,
-                                     kDataListBytes,    kListCopyBytes,      kStandardPeak, kVirtualPeak,
-                                     kGenerationWait,   kStandardWait};
 
 constexpr int kRepaints = 31;
 constexpr int kMinN = 10000, kMaxN = 1000000; // the number entry's limits
@@ -65,6 +42,7 @@ struct TOptions
     std::vector<int> Sizes{10000, 50000, 200000, 1000000};
     int Repeat = 0; // 0: fewer runs for larger N
     QString Plot;
+    bool TextbookWindow = false;
 };
 
 int RunsFor(int n, const TOptions &options)
@@ -108,6 +86,7 @@ std::unique_ptr<TForm1> NewForm(int n)
 double OursGeneration(int n, IEventPump &pump)
 {
     TStringList lines;
+    SettleHeap();
     const Clock::time_point start = Clock::now();
     GenerateLines(lines, n, pump, [] { return true; });
     return MillisecondsSince(start);
@@ -162,6 +141,7 @@ std::unique_ptr<TextbookWindow> NewTextbook(int n, const QFont &font)
 double TextbookGeneration(int n, bool pump)
 {
     QStringList lines;
+    SettleHeap();
     const Clock::time_point start = Clock::now();
     TextbookGenerate(lines, n, pump);
     return MillisecondsSince(start);
@@ -331,12 +311,14 @@ public:
             TLoopProbe probe;
             {
                 TStringList lines;
+                SettleHeap();
                 probe.Start();
                 GenerateLines(lines, n, *Application, [] { return true; });
                 oursGeneration = std::max(oursGeneration, probe.Stop());
             }
             {
                 QStringList lines;
+                SettleHeap();
                 probe.Start();
                 TextbookGenerate(lines, n, true);
                 textbookGeneration = std::max(textbookGeneration, probe.Stop());
@@ -348,17 +330,7 @@ public:
         Add(kStandardWait, n, oursFill, textbookFill, u"ms");
     }
 
-    std::vector<TFigure> Figures() const
-    {
-        std::vector<TFigure> figures = FFigures;
-        const auto order = [](const TFigure &f) {
-            return std::find(kMeasures.begin(), kMeasures.end(), f.Measure) - kMeasures.begin();
-        };
-        std::stable_sort(figures.begin(), figures.end(), [&order](const TFigure &a, const TFigure &b) {
-            return order(a) != order(b) ? order(a) < order(b) : a.N < b.N;
-        });
-        return figures;
-    }
+    std::vector<TFigure> Figures() const { return Sorted(FFigures); }
 
 private:
     void Add(const QString &measure, int n, std::optional<double> ours, std::optional<double> textbook,
@@ -374,62 +346,6 @@ private:
     std::vector<TFigure> FFigures;
 };
 
-// ---- the targets ------------------------------------------------------------------------------------
-
-const TFigure *Find(const std::vector<TFigure> &figures, const QString &measure, int n)
-{
-    const auto found = std::find_if(figures.begin(), figures.end(),
-                                    [&](const TFigure &f) { return f.Measure == measure && f.N == n; });
-    return found == figures.end() ? nullptr : &*found;
-}
-
-QString Targets(const std::vector<TFigure> &figures, int n)
-{
-    struct TTarget
-    {
-        QString Text;
-        std::optional<double> Value;
-        double Limit;
-        bool AtLeast;
-        QString Unit;
-    };
-    const auto ours = [&](const QString &measure) -> std::optional<double> {
-        const TFigure *f = Find(figures, measure, n);
-        return f ? f->Ours : std::nullopt;
-    };
-    const auto gain = [&](const QString &measure) -> std::optional<double> {
-        const TFigure *f = Find(figures, measure, n);
-        return f ? f->Gain() : std::nullopt;
-    };
-    const auto ratio = [&](const QString &a, const QString &b) -> std::optional<double> {
-        const std::optional<double> x = ours(a), y = ours(b);
-        return x && y && *y > 0 ? std::optional<double>(*x / *y) : std::nullopt;
-    };
-    const std::vector<TTarget> targets{
-        {QStringLiteral("virtual fill, times faster than the textbook way"), gain(kVirtualFill), 25, true, u"×"_s},
-        {QStringLiteral("standard fill, times faster than the textbook way"), gain(kStandardFill), 25, true, u"×"_s},
-        {QStringLiteral("data list, bytes a line"), ours(kDataListBytes), 26, false, QString()},
-        {QStringLiteral("standard list's copy, bytes a line"), ours(kListCopyBytes), 26, false, QString()},
-        {QStringLiteral("longest event-loop wait during a generation"), ours(kGenerationWait), 5, false, u" ms"_s},
-        {QStringLiteral("repaint at the end ÷ at the top, virtual"), ratio(kVirtualEnd, kVirtualTop), 1.5, false,
-         u"×"_s},
-        {QStringLiteral("repaint at the end ÷ at the top, standard"), ratio(kStandardEnd, kStandardTop), 1.5, false,
-         u"×"_s},
-    };
-    QString text = QStringLiteral("Targets at N = %1%2\n")
-                       .arg(Thousands(n), n == 1000000 ? QString() : QStringLiteral(" (they are set for 1,000,000)"));
-    for (const TTarget &t : targets) {
-        const QString limit = (t.AtLeast ? u"≥ "_s : u"≤ "_s) + QString::number(t.Limit) + t.Unit;
-        const QString value = t.Value ? QString::number(*t.Value, 'f', 2) + t.Unit : u"n/a"_s;
-        const QString verdict = !t.Value                                            ? u"not measured"_s
-                                : (t.AtLeast ? *t.Value >= t.Limit : *t.Value <= t.Limit) ? u"met"_s
-                                                                                          : u"MISSED"_s;
-        text += QStringLiteral("  %1 %2 %3  %4\n")
-                    .arg(t.Text.leftJustified(52), value.rightJustified(10), limit.leftJustified(10), verdict);
-    }
-    return text;
-}
-
 std::optional<TOptions> ParseOptions(const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -441,7 +357,10 @@ std::optional<TOptions> ParseOptions(const QStringList &arguments)
                                     u"k"_s);
     const QCommandLineOption plot(u"plot"_s, u"Writes an SVG plot of fill time against N to this file."_s,
                                   u"file"_s);
-    parser.addOptions({sizes, repeat, plot});
+    const QCommandLineOption window(u"textbook-window"_s,
+                                    u"Measures nothing: shows the textbook way's window until it is closed, "
+                                    u"for measuring it from outside as the program is (see outside.py)."_s);
+    parser.addOptions({sizes, repeat, plot, window});
     parser.process(arguments);
 
     TOptions options;
@@ -472,6 +391,7 @@ std::optional<TOptions> ParseOptions(const QStringList &arguments)
         }
     }
     options.Plot = parser.value(plot);
+    options.TextbookWindow = parser.isSet(window);
     return options;
 }
 
@@ -489,37 +409,24 @@ int main(int argc, char **argv)
     if (!options)
         return 2;
 
+    if (options->TextbookWindow) {
+        const QFont font = TForm1().font(); // the same font as the program's window
+        TextbookWindow window(font);
+        window.show();
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+        return QApplication::exec();
+    }
+
     TBench bench(*options);
     for (const int n : options->Sizes)
         bench.MeasureSize(n);
     bench.MeasureWaits(options->Sizes.back());
     const std::vector<TFigure> figures = bench.Figures();
 
-    QString runs;
+    std::vector<int> runs;
     for (const int n : options->Sizes)
-        runs += (runs.isEmpty() ? QString() : u", "_s) + QString::number(RunsFor(n, *options));
-    const QString peakMethod = TPeakMemory::UnavailableReason();
-    QString text;
-    text += QStringLiteral("listfill benchmark: Qt %1 on the %2 platform, %3 hardware threads\n")
-                .arg(QString::fromLatin1(qVersion()), QGuiApplication::platformName())
-                .arg(std::thread::hardware_concurrency());
-    text += QStringLiteral("Times are medians of %1 runs for N = %2; event-loop waits are the longest in any run.\n")
-                .arg(runs, [&] {
-                    QStringList ns;
-                    for (const int n : options->Sizes)
-                        ns << Thousands(n);
-                    return ns.join(u", ");
-                }());
-    text += u"Fills run from the click to the end of the first paint of the list's rows, in a fresh window.\n"_s;
-    text += u"The textbook lists know that every row has the same height, as Qt advises for long lists.\n"_s;
-    text += u"Bytes a line: ours, what the store holds; the textbook way's, the C heap's growth.\n"_s;
-    text += peakMethod.isEmpty()
-                ? u"Peak memory: how far VmHWM, reset by writing 5 to /proc/self/clear_refs, rose above VmRSS.\n"_s
-                : QStringLiteral("Peak memory: not measured, %1.\n").arg(peakMethod);
-    text += u"textbook÷ours above 1 means ours costs less.\n"_s;
-#if defined(__SANITIZE_ADDRESS__)
-    text += u"This is a sanitizer build: its times say nothing about the program's speed.\n"_s;
-#endif
+        runs.push_back(RunsFor(n, *options));
+    QString text = Header(options->Sizes, runs, TPeakMemory::UnavailableReason());
     text += u'\n';
     text += FormatTable(figures);
     text += u'\n';

@@ -41,9 +41,14 @@ bool ResetPeak()
 
 } // namespace
 
-bool TPeakMemory::Start()
+void SettleHeap()
 {
     malloc_trim(0);
+}
+
+bool TPeakMemory::Start()
+{
+    SettleHeap();
     FStartBytes = StatusBytes("VmRSS");
     if (!FStartBytes || !ResetPeak())
         FStartBytes.reset();

@@ -16,6 +16,11 @@ using Clock = std::chrono::steady_clock;
 /// Milliseconds from `start` to now.
 double MillisecondsSince(Clock::time_point start);
 
+/// Leaves the C library's heap as a fresh process has it: the free memory given back and the freed
+/// blocks merged. Otherwise the first larger allocation after a million small blocks were freed, as the
+/// textbook way's lines are, merges them all first, and whatever is measured next pays for it.
+void SettleHeap();
+
 /// The process's peak resident memory, reset before a piece of work and read after it: the kernel's high
 /// water mark (VmHWM), which writing 5 to /proc/self/clear_refs sets back to the resident size now.
 class TPeakMemory

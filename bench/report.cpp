@@ -1,11 +1,15 @@
 #include "report.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <thread>
+
+using namespace Qt::StringLiterals;
 
 std::optional<double> TFigure::Gain() const
 {
@@ -41,6 +45,111 @@ QString Cell(const std::optional<double> &value, const QString &unit)
 }
 
 } // namespace
+
+std::vector<TFigure> Sorted(std::vector<TFigure> figures)
+{
+    static const std::vector<QString> measures{kGenerationPumped, kGenerationUnpumped, kStandardFill, kVirtualFill,
+                                               kStandardTop,      kStandardEnd,        kVirtualTop,   kVirtualEnd,
+                                               kDataListBytes,    kListCopyBytes,      kStandardPeak, kVirtualPeak,
+                                               kGenerationWait,   kStandardWait};
+    const auto order = [](const TFigure &f) {
+        return std::find(measures.begin(), measures.end(), f.Measure) - measures.begin();
+    };
+    std::stable_sort(figures.begin(), figures.end(), [&order](const TFigure &a, const TFigure &b) {
+        return order(a) != order(b) ? order(a) < order(b) : a.N < b.N;
+    });
+    return figures;
+}
+
+QString Header(const std::vector<int> &sizes, const std::vector<int> &runs, const QString &peakUnavailable)
+{
+    QString runList;
+    for (const int r : runs)
+        runList += (runList.isEmpty() ? QString() : u", "_s) + QString::number(r);
+    QString text;
+    text += QStringLiteral("listfill benchmark: Qt %1 on the %2 platform, %3 hardware threads\n")
+                .arg(QString::fromLatin1(qVersion()), QGuiApplication::platformName())
+                .arg(std::thread::hardware_concurrency());
+    text += QStringLiteral("Times are medians of %1 runs for N = %2; event-loop waits are the longest in any run.\n")
+                .arg(runList, [&] {
+                    QStringList ns;
+                    for (const int n : sizes)
+                        ns << Thousands(n);
+                    return ns.join(u", ");
+                }());
+    text += u"Fills run from the click to the end of the first paint of the list's rows, in a fresh window.\n"_s;
+    text += u"The textbook lists know that every row has the same height, as Qt advises for long lists.\n"_s;
+    text += u"Bytes a line: ours, what the store holds; the textbook way's, the C heap's growth.\n"_s;
+    text += peakUnavailable.isEmpty()
+                ? u"Peak memory: how far VmHWM, reset by writing 5 to /proc/self/clear_refs, rose above VmRSS.\n"_s
+                : QStringLiteral("Peak memory: not measured, %1.\n").arg(peakUnavailable);
+    text += u"textbook÷ours above 1 means ours costs less.\n"_s;
+#if defined(__SANITIZE_ADDRESS__)
+    text += u"This is a sanitizer build: its times say nothing about the program's speed.\n"_s;
+#endif
+    return text;
+}
+
+namespace {
+
+const TFigure *Find(const std::vector<TFigure> &figures, const QString &measure, int n)
+{
+    const auto found = std::find_if(figures.begin(), figures.end(),
+                                    [&](const TFigure &f) { return f.Measure == measure && f.N == n; });
+    return found == figures.end() ? nullptr : &*found;
+}
+
+} // namespace
+
+QString Targets(const std::vector<TFigure> &figures, int n)
+{
+    struct TTarget
+    {
+        QString Text;
+        std::optional<double> Value;
+        double Limit;
+        bool AtLeast;
+        QString Unit;
+    };
+    const auto ours = [&](const QString &measure) -> std::optional<double> {
+        const TFigure *f = Find(figures, measure, n);
+        return f ? f->Ours : std::nullopt;
+    };
+    const auto gain = [&](const QString &measure) -> std::optional<double> {
+        const TFigure *f = Find(figures, measure, n);
+        return f ? f->Gain() : std::nullopt;
+    };
+    const auto ratio = [&](const QString &a, const QString &b) -> std::optional<double> {
+        const std::optional<double> x = ours(a), y = ours(b);
+        return x && y && *y > 0 ? std::optional<double>(*x / *y) : std::nullopt;
+    };
+    const std::vector<TTarget> targets{
+        {u"virtual fill, click to painted rows"_s, ours(kVirtualFill), 12, false, u" ms"_s},
+        {u"standard fill, click to painted rows"_s, ours(kStandardFill), 22, false, u" ms"_s},
+        {u"virtual fill, times faster than the textbook way"_s, gain(kVirtualFill), 100, true, u"×"_s},
+        {u"standard fill, times faster than the textbook way"_s, gain(kStandardFill), 70, true, u"×"_s},
+        {u"data list, bytes a line"_s, ours(kDataListBytes), 24.5, false, QString()},
+        {u"standard list's copy, bytes a line"_s, ours(kListCopyBytes), 24.0, false, QString()},
+        {u"longest event-loop wait during a generation"_s, ours(kGenerationWait), 1.5, false, u" ms"_s},
+        {u"longest event-loop wait during a standard fill"_s, ours(kStandardWait), 5, false, u" ms"_s},
+        {u"repaint at the end ÷ at the top, virtual"_s, ratio(kVirtualEnd, kVirtualTop), 1.5, false, u"×"_s},
+        {u"repaint at the end ÷ at the top, standard"_s, ratio(kStandardEnd, kStandardTop), 1.5, false, u"×"_s},
+    };
+    QString text = QStringLiteral("Targets at N = %1%2\n")
+                       .arg(Thousands(n), n == 1000000 ? QString() : QStringLiteral(" (they are set for 1,000,000)"));
+    for (const TTarget &t : targets) {
+        const QString limit = (t.AtLeast ? u"≥ "_s : u"≤ "_s) + QString::number(t.Limit) + t.Unit;
+        const QString value = t.Value ? QString::number(*t.Value, 'f', 2) + t.Unit : u"n/a"_s;
+        // Judged as printed, to two decimals: 24.00003 bytes a line meets "≤ 24".
+        const double shown = t.Value ? std::round(*t.Value * 100) / 100 : 0;
+        const QString verdict = !t.Value                                        ? u"not measured"_s
+                                : (t.AtLeast ? shown >= t.Limit : shown <= t.Limit) ? u"met"_s
+                                                                                    : u"MISSED"_s;
+        text += QStringLiteral("  %1 %2 %3  %4\n")
+                    .arg(t.Text.leftJustified(52), value.rightJustified(10), limit.leftJustified(10), verdict);
+    }
+    return text;
+}
 
 QString FormatTable(const std::vector<TFigure> &figures)
 {

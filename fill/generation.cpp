@@ -4,21 +4,39 @@
 #include <core/format.h>
 #include <core/tstringlist.h>
 
-#include <QVarLengthArray>
+namespace {
+const TIntFormat &LineFormatter()
+{
+    static const TIntFormat format(LineFormat);
+    return format;
+}
+} // namespace
+
+qsizetype LinesLength(int n)
+{
+    return LineFormatter().TotalLength(0, n);
+}
 
 bool GenerateLines(TStringList &lines, int n, IEventPump &pump, const std::function<bool()> &mayGoOn)
 {
-    static const TIntFormat format(LineFormat);
-    QVarLengthArray<char16_t, 64> line(format.MaxLength());
+    const TIntFormat &format = LineFormatter();
 
     lines.Clear();
-    for (int i = 0; i <= n; ++i) {
-        lines.Add(QStringView(line.data(), format.Write(i, line.data())));
-        pump.ProcessMessages();
-        if (!mayGoOn())
+    if (n < 0)
+        return true;
+    lines.Reserve(n + 1, format.TotalLength(0, n));
+    // Each line is the one before with its digits counted up in place.
+    TIntCounter line(format, 0);
+    pump.Restart();
+    for (;;) {
+        lines.AddPadded(line.Text(), line.Length());
+        // The stop test is needed only where the pump has run events, which may have started a newer
+        // fill or released the list.
+        if (pump.Pump() && !mayGoOn())
             return false;
-        if (i == n) // the largest int has no successor to stop the loop at
+        if (line.Value() == n) // the largest int has no successor to stop the loop at
             break;
+        line.Next();
     }
     return true;
 }

@@ -41,7 +41,17 @@ TFillResult TListFiller::Run(TListBoxStyle style, TStringList &lines, int n, qui
     FList.SetStyle(style);
     IListItems &items = FList.Items();
     items.Clear();
-    if (!GenerateLines(lines, n, FPump, [=, this] { return fill == FNewestFill && releases == FReleases; }))
+    if (style == lbStandard && n >= 0) // the list makes room for its copy while the lines are made
+        items.ReserveRows(n + 1, LinesLength(n));
+    bool generated = false;
+    try {
+        generated = GenerateLines(lines, n, FPump, [=, this] { return fill == FNewestFill && releases == FReleases; });
+    } catch (...) {
+        if (fill == FNewestFill)
+            items.Clear(); // holds no room for a copy that will not come
+        throw;
+    }
+    if (!generated)
         return TFillResult::Superseded;
     if (style == lbVirtual) {
         FList.SetCount(lines.Count());

@@ -59,6 +59,49 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"JapaneseAround", u"第%d行", 12, u"第12行"}),
     [](const testing::TestParamInfo<FormatCase> &info) { return info.param.Name; });
 
+// The counter must give Write's text for every value it passes, above all where a carry runs through
+// every digit and the text grows by one; and its padded read past the text must stay in its buffer.
+struct CounterCase
+{
+    const char *Name;
+    const char16_t *Format;
+    int First;
+    int Last;
+};
+
+class FormatCounter : public testing::TestWithParam<CounterCase>
+{
+};
+
+TEST_P(FormatCounter, CountsUpToWritesTextForEveryValue)
+{
+    const CounterCase &c = GetParam();
+    const TIntFormat format(c.Format);
+    TIntCounter counter(format, c.First);
+    std::vector<char16_t> expected(size_t(format.MaxLength()));
+    qsizetype total = 0;
+    for (int value = c.First;; counter.Next(), ++value) {
+        ASSERT_EQ(counter.Value(), value);
+        const qsizetype length = format.Write(value, expected.data());
+        ASSERT_EQ(QStringView(counter.Text(), counter.Length()), QStringView(expected.data(), length)) << value;
+        ASSERT_GE(counter.Readable(), counter.Length() + 16);
+        total += length;
+        if (value == c.Last)
+            break;
+    }
+    EXPECT_EQ(format.TotalLength(c.First, c.Last), total);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatCounter,
+    testing::Values(CounterCase{"LinesFromZero", u"    %.6d", 0, 12'345},
+                    CounterCase{"LinesIntoSevenDigits", u"    %.6d", 999'990, 1'000'010},
+                    CounterCase{"PlainThroughEveryWidth", u"%d", 0, 100'001},
+                    CounterCase{"SuffixMovesRight", u"n = %.2d items", 95, 1'005},
+                    CounterCase{"UpToIntMax", u"%d", INT_MAX - 3, INT_MAX},
+                    CounterCase{"IntoTenDigits", u"%d", 999'999'998, 1'000'000'001}),
+    [](const testing::TestParamInfo<CounterCase> &info) { return info.param.Name; });
+
 TEST(FormatErrors, RefusesFormatsWithoutExactlyOneIntegerField)
 {
     const struct

@@ -8,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -147,5 +153,81 @@ TEST(Generation, RunningOutOfMemoryKeepsTheLinesStoredSoFar)
     EXPECT_EQ(lines.Strings(1'233), QStringLiteral("    001233"));
     EXPECT_EQ(pump.Calls, 1'234);
 }
+
+// Real memory limits, no seam: the process's address space is capped (as prlimit --as does) a little
+// above what it uses, in a child process. With room to spare the data list is reserved in one piece;
+// with less room than the whole reservation it grows instead, and when memory then runs out the lines
+// made so far stay. The sanitizer build reserves far more address space than it uses, so it skips this.
+struct AddressSpaceCase
+{
+    const char *Name;
+    long long HeadroomMiB;
+    bool AllLines;
+};
+
+class GenerationUnderAddressSpaceLimit : public testing::TestWithParam<AddressSpaceCase>
+{
+};
+
+long long VmSizeBytes()
+{
+    FILE *status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long long kb = -1;
+    while (status && std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmSize: %lld kB", &kb) == 1)
+            break;
+    if (status)
+        std::fclose(status);
+    return kb * 1024;
+}
+
+TEST_P(GenerationUnderAddressSpaceLimit, ReservesGrowsOrKeepsTheLinesMade)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+#else
+    int results[2];
+    ASSERT_EQ(pipe(results), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{rlim_t(VmSizeBytes() + GetParam().HeadroomMiB * 1024 * 1024), RLIM_INFINITY};
+        int made = -1, lastRight = 0;
+        if (setrlimit(RLIMIT_AS, &limit) == 0) {
+            TStringList lines;
+            FakePump pump;
+            try {
+                GenerateLines(lines, 1'000'000, pump, kAlways);
+            } catch (const EOutOfMemory &) {
+            }
+            made = lines.Count();
+            lastRight = made > 0 && lines.Strings(made - 1) == ExpectedLine(made - 1);
+        }
+        const int report[2] = {made, lastRight};
+        _exit(write(results[1], report, sizeof report) == sizeof report ? 0 : 1);
+    }
+    close(results[1]);
+    int report[2] = {-1, 0};
+    const bool read = ::read(results[0], report, sizeof report) == sizeof report;
+    close(results[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child did not report";
+    if (GetParam().AllLines) {
+        EXPECT_EQ(report[0], 1'000'001);
+    } else {
+        EXPECT_GT(report[0], 100'000) << "the store grew well past a failed reservation";
+        EXPECT_LT(report[0], 1'000'001);
+    }
+    EXPECT_TRUE(report[1]) << "the last line kept reads as it should";
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, GenerationUnderAddressSpaceLimit,
+    testing::Values(AddressSpaceCase{"RoomForTheWholeReservation", 64, true},
+                    AddressSpaceCase{"TooLittleForItInOnePiece", 18, false}),
+    [](const testing::TestParamInfo<AddressSpaceCase> &info) { return std::string(info.param.Name); });
 
 } // namespace

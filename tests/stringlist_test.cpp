@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <iostream>
+#include <vector>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -168,5 +169,110 @@ TEST(TextStore, ClearGivesTheMemoryBack)
         EXPECT_EQ(store.Line(0), u"again");
     }
 }
+
+// AppendPadded reads a fixed block past the line's end and stores it whole: the lines must read back
+// as they were given, and the store's end must not be written past, wherever its room runs out.
+TEST(TextStore, PaddedAppendsKeepEachLineAsGiven)
+{
+    std::vector<char16_t> block(size_t(TTextStore::kPadded), u'#');
+    TTextStore store;
+    QStringList expected;
+    for (int i = 0; i < 70'000; ++i) { // through several steps of growth, onto mapped pages
+        const qsizetype length = i % (TTextStore::kPadded + 1);
+        const QString line = QString::number(i).leftJustified(length, u'x', true);
+        std::copy(line.utf16(), line.utf16() + length, block.begin());
+        store.AppendPadded(block.data(), length);
+        expected << line;
+    }
+    store.Append(QString(40, u'x')); // longer than the padded block
+    expected << QString(40, u'x');
+    EXPECT_EQ(LinesOf(store), expected);
+}
+
+// Reserving from N makes each buffer exactly as large as the lines need; when that much can't be had
+// in one piece, the store grows as before and every line still arrives.
+struct ReserveCase
+{
+    const char *Name;
+    qsizetype ReservedLines;
+    qsizetype ReservedUnits;
+    bool InOnePiece;
+};
+
+class TextStoreReserve : public testing::TestWithParam<ReserveCase>
+{
+};
+
+TEST_P(TextStoreReserve, HoldsWhatItReservedOrGrows)
+{
+    const ReserveCase &c = GetParam();
+    constexpr int kLines = 300'000; // both buffers end up mapped
+    TTextStore store;
+    store.Reserve(c.ReservedLines, c.ReservedUnits);
+    for (int i = 0; i < kLines; ++i) {
+        const QString line = ExpectedLine(i);
+        store.AppendPadded(reinterpret_cast<const char16_t *>(QString(line + QString(16, u' ')).utf16()), 10);
+    }
+    ASSERT_EQ(store.Count(), kLines);
+    EXPECT_EQ(store.Line(0), u"    000000");
+    EXPECT_EQ(store.Line(kLines - 1), u"    299999");
+    const qsizetype page = sysconf(_SC_PAGESIZE);
+    const qsizetype exact = kLines * 4 + (kLines * 10 + TTextStore::kPadded) * 2;
+    if (c.InOnePiece) {
+        EXPECT_GE(store.AllocatedBytes(), exact);
+        EXPECT_LE(store.AllocatedBytes(), exact + 2 * page);
+    } else {
+        EXPECT_LE(store.AllocatedBytes(), exact + exact / 8); // grown in steps of a sixteenth
+    }
+    store.Clear();
+    EXPECT_EQ(store.AllocatedBytes(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextStoreReserve,
+    testing::Values(ReserveCase{"Exact", 300'000, 3'000'000, true},
+                    ReserveCase{"NotReserved", 0, 0, false},
+                    // More than the address space holds: the reservation fails, the store grows.
+                    ReserveCase{"ReservationRefused", qsizetype(1) << 50, qsizetype(1) << 50, false}),
+    [](const testing::TestParamInfo<ReserveCase> &info) { return info.param.Name; });
+
+// A copy goes into memory reserved for it only when that is exactly what the copy needs; otherwise the
+// copy gets memory of its own, so that the standard list never holds more than its rows need.
+struct AssignReservedCase
+{
+    const char *Name;
+    int SourceLines;
+    int ReservedLines;
+};
+
+class TextStoreAssignReserved : public testing::TestWithParam<AssignReservedCase>
+{
+};
+
+TEST_P(TextStoreAssignReserved, CopiesIntoExactlyTheMemoryTheLinesNeed)
+{
+    const AssignReservedCase &c = GetParam();
+    TTextStore source;
+    for (int i = 0; i < c.SourceLines; ++i)
+        source.Append(ExpectedLine(i));
+    TTextStore fresh;
+    fresh.Assign(source);
+
+    TTextStore copy;
+    copy.ReserveForAssign(c.ReservedLines, qsizetype(c.ReservedLines) * 10);
+    copy.Assign(source);
+
+    ASSERT_EQ(copy.Count(), c.SourceLines);
+    EXPECT_EQ(LinesOf(copy), LinesOf(source));
+    EXPECT_EQ(copy.AllocatedBytes(), fresh.AllocatedBytes());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextStoreAssignReserved,
+    testing::Values(AssignReservedCase{"ReservedExactlyOnTheHeap", 1'000, 1'000},
+                    AssignReservedCase{"ReservedExactlyMapped", 300'000, 300'000},
+                    AssignReservedCase{"ReservedTooLittle", 300'000, 200'000},
+                    AssignReservedCase{"ReservedTooMuch", 200'000, 300'000}),
+    [](const testing::TestParamInfo<AssignReservedCase> &info) { return info.param.Name; });
 
 } // namespace

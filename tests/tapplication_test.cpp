@@ -14,6 +14,7 @@
 #include <iostream>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -114,7 +115,19 @@ public:
     int Turns = 0;
 };
 
-TEST(EventPump, APostedEventRunsWhileLongWorkPumps)
+// Long work pumps either way: calling ProcessMessages, or Pump, which counts off inline the calls that
+// would return at once. Events must be handled either way.
+struct PumpWay
+{
+    const char *Name;
+    void (*Call)();
+};
+
+class EventPumpWay : public testing::TestWithParam<PumpWay>
+{
+};
+
+TEST_P(EventPumpWay, APostedEventRunsWhileLongWorkPumps)
 {
     QCoreApplication::processEvents(); // nothing left over from earlier tests
     bool ran = false;
@@ -122,9 +135,15 @@ TEST(EventPump, APostedEventRunsWhileLongWorkPumps)
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 20)
-        Application->ProcessMessages();
+        GetParam().Call();
     EXPECT_TRUE(ran);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EventPumpWay,
+    testing::Values(PumpWay{"ProcessMessages", [] { Application->ProcessMessages(); }},
+                    PumpWay{"Pump", [] { Application->Pump(); }}),
+    [](const testing::TestParamInfo<PumpWay> &info) { return std::string(info.param.Name); });
 
 TEST(EventPump, AMillionCallsTurnTheEventLoopFarFewerTimes)
 {
@@ -136,6 +155,23 @@ TEST(EventPump, AMillionCallsTurnTheEventLoopFarFewerTimes)
     const qint64 elapsed = timer.elapsed();
     std::cout << "a million pumps: " << counter.Turns << " event loop turns in " << elapsed << " ms\n";
     EXPECT_LT(counter.Turns, 10'000);
+}
+
+// A script set for the pump must see every call from the next piece of long work on, whatever calls
+// earlier work left counted to skip.
+TEST(EventPump, AScriptSeesEveryPumpOnceLongWorkRestarts)
+{
+    for (int i = 0; i < 100'000; ++i) // leaves calls counted to skip
+        Application->Pump();
+    int calls = 0;
+    Application->OnProcessMessages = [&calls] { ++calls; };
+    Application->Restart();
+    int ran = 0;
+    for (int i = 0; i < 1'000; ++i)
+        ran += Application->Pump() ? 1 : 0;
+    Application->OnProcessMessages = nullptr;
+    EXPECT_EQ(calls, 1'000);
+    EXPECT_EQ(ran, 1'000);
 }
 
 } // namespace

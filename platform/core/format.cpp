@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace {
 
@@ -111,4 +112,42 @@ QString TIntFormat::operator()(int value) const
 QString Format(QStringView format, int value)
 {
     return TIntFormat(format)(value);
+}
+
+qsizetype TIntFormat::TotalLength(int first, int last) const
+{
+    if (first < 0 || last < first)
+        return 0;
+    const qsizetype fixed = qsizetype(FPrefix.size() + FSuffix.size());
+    qsizetype total = 0;
+    // Values with the same number of digits have texts of the same length.
+    for (int digits = 1; digits <= kMaxDigits; ++digits) {
+        const long long low = digits == 1 ? 0 : kPowersOfTen[digits - 1];
+        const long long high = digits == kMaxDigits ? std::numeric_limits<int>::max() : kPowersOfTen[digits] - 1;
+        const long long from = std::max<long long>(low, first), to = std::min<long long>(high, last);
+        if (from <= to)
+            total += qsizetype(to - from + 1) * (fixed + std::max(digits, FPrecision));
+    }
+    return total;
+}
+
+TIntCounter::TIntCounter(const TIntFormat &format, int first)
+    : FValue(first)
+{
+    Q_ASSERT(first >= 0);
+    // Room for the longest text, one more digit, and a padded read past it.
+    FText.assign(size_t(format.MaxLength() + 1 + 16), u' ');
+    FLength = format.Write(first, FText.data());
+    FDigitsBegin = qsizetype(format.FPrefix.size());
+    FDigitsEnd = FLength - qsizetype(format.FSuffix.size());
+}
+
+void TIntCounter::Widen()
+{
+    char16_t *const text = FText.data();
+    std::copy_backward(text + FDigitsEnd, text + FLength, text + FLength + 1);
+    text[FDigitsEnd] = u'0';
+    text[FDigitsBegin] = u'1';
+    ++FDigitsEnd;
+    ++FLength;
 }

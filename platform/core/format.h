@@ -21,7 +21,12 @@ public:
 
     QString operator()(int value) const;
 
+    /// The code units that the texts for `first`, first + 1, ..., `last` take together; 0 <= first.
+    qsizetype TotalLength(int first, int last) const;
+
 private:
+    friend class TIntCounter;
+
     struct TParts;
     static TParts Parse(QStringView format);
     explicit TIntFormat(const TParts &parts);
@@ -29,6 +34,47 @@ private:
     std::u16string FPrefix;
     std::u16string FSuffix;
     int FPrecision;
+};
+
+/// The texts that a TIntFormat gives for a value and each one after it, each made from the one before
+/// by counting its decimal digits up in place, as an odometer does: a few instructions a value instead of
+/// a division for every two digits.
+class TIntCounter
+{
+public:
+    /// Starts at the text for `first`, which is 0 or more.
+    TIntCounter(const TIntFormat &format, int first);
+
+    int Value() const { return FValue; }
+    /// The text for Value(). Readable() code units can be read from Text(), at least 16 past its end.
+    const char16_t *Text() const { return FText.data(); }
+    qsizetype Length() const { return FLength; }
+    qsizetype Readable() const { return qsizetype(FText.size()); }
+
+    /// Moves on to the text for Value() + 1; Value() must be below the largest int.
+    void Next()
+    {
+        ++FValue;
+        char16_t *digit = FText.data() + FDigitsEnd;
+        while (*--digit == u'9') {
+            *digit = u'0';
+            if (digit == FText.data() + FDigitsBegin) {
+                Widen();
+                return;
+            }
+        }
+        ++*digit;
+    }
+
+private:
+    // All digits were nines and are zeros now: a one goes in front of them, the suffix moves right.
+    void Widen();
+
+    std::u16string FText;
+    qsizetype FDigitsBegin;
+    qsizetype FDigitsEnd;
+    qsizetype FLength;
+    int FValue;
 };
 
 /// The text that `format` gives for `value`; see TIntFormat.

@@ -8,12 +8,39 @@
 #include <type_traits>
 
 namespace PodMemory {
+/// From this size on a block is mapped pages of its own; below it the C library's heap serves it.
+/// Mapped blocks grow by remapping, have their pages mapped in ahead by helper threads when asked
+/// (Prefault), and are copied in pieces on several threads (Copy).
+#if defined(__linux__)
+inline constexpr size_t kMappedFrom = size_t(1) << 20;
+#else
+inline constexpr size_t kMappedFrom = ~size_t(0);
+#endif
+
 /// Resizes a block of `oldBytes` to at least `newBytes`, keeping its contents, and returns it with the
-/// size it was given. Large blocks are mapped pages, which grow by remapping instead of copying.
-/// Throws std::bad_alloc, leaving the block as it was, when memory runs out.
+/// size it was given. Throws std::bad_alloc, leaving the block as it was, when memory runs out.
 void *Resize(void *block, size_t oldBytes, size_t &newBytes);
 /// Gives back a block that Resize returned with size `bytes`.
 void Free(void *block, size_t bytes) noexcept;
+
+/// When the pages that Prefault maps in are needed: those needed soon are mapped in first.
+enum class TNeeded { Soon, Later };
+
+/// Lets helper threads map in the pages of mapped blocks (heap blocks are left alone) before they are
+/// first written, front to back and at the same pace across the two blocks, so that the thread that
+/// writes them then takes few page faults. It changes no byte of them, and the owner may write them
+/// meanwhile. Pages needed soon are mapped in a few MiB ahead of where PrefaultUpTo says their owner
+/// has come; pages needed later keep pace with those (asked for earlier). Resize and Free wait for the helpers to leave a
+/// block alone. Within `needed`, blocks asked for earlier come first. Does nothing where no helper
+/// thread can be had.
+void Prefault(TNeeded needed, void *first, size_t firstBytes, void *second = nullptr, size_t secondBytes = 0) noexcept;
+/// Says that the owner of a block given to Prefault as needed soon has come `bytes` into it.
+void PrefaultUpTo(const void *block, size_t bytes) noexcept;
+
+/// Copies `bytes` from `source` to `target`, which don't overlap: a copy the size of a mapped block is
+/// split into pieces that helper threads copy while the calling thread copies one and waits for the
+/// rest, so that it ends sooner; nothing else runs on the calling thread meanwhile.
+void Copy(void *target, const void *source, size_t bytes) noexcept;
 } // namespace PodMemory
 
 /// A growable array of trivially copyable values that grows in steps of a sixteenth, so that little
@@ -32,6 +59,8 @@ public:
     qsizetype Size() const { return FSize; }
     qsizetype Capacity() const { return FCapacity; }
     const T *Data() const { return FData; }
+    /// The bytes that the array holds.
+    size_t Bytes() const { return size_t(FCapacity) * sizeof(T); }
     const T &operator[](qsizetype i) const { return FData[i]; }
 
     /// Makes room for `extra` more values and returns where they go; Commit() then counts them in.
@@ -42,7 +71,18 @@ public:
             Reallocate(GrownCapacity(extra));
         return FData + FSize;
     }
+    /// Like Reserve, but in exactly the memory that `extra` more values need (as it is rounded to whole
+    /// pages or heap blocks), for an array whose final size is known.
+    T *ReserveExact(qsizetype extra)
+    {
+        if (extra > FCapacity - FSize)
+            Reallocate(FSize + extra);
+        return FData + FSize;
+    }
     void Commit(qsizetype count) { FSize += count; }
+
+    /// Where the next value goes; Capacity() - Size() values fit there.
+    T *End() { return FData + FSize; }
 
     void Append(const T &value)
     {
@@ -50,14 +90,17 @@ public:
         Commit(1);
     }
 
-    /// Replaces the contents with `count` values from `source`, in as little memory as they need.
+    /// Replaces the contents with `count` values from `source`, in as little memory as they need. The
+    /// memory held is reused when it is exactly that, as after ReserveExact for them.
     void AssignExact(const T *source, qsizetype count)
     {
-        Release();
-        if (count == 0)
-            return;
-        Reallocate(count);
-        std::memcpy(FData, source, size_t(count) * sizeof(T));
+        if (count == 0 || count > FCapacity || FCapacity - count >= kMinCapacity) {
+            Release();
+            if (count == 0)
+                return;
+            Reallocate(count);
+        }
+        PodMemory::Copy(FData, source, size_t(count) * sizeof(T));
         FSize = count;
     }
 
@@ -87,6 +130,7 @@ public:
     }
 
 private:
+    // A page's worth: the smallest array, and the most that rounding to pages leaves unused.
     static constexpr qsizetype kMinCapacity = qsizetype(4096 / sizeof(T));
 
     T *FData = nullptr;

@@ -6,28 +6,78 @@
 #include <cstring>
 #include <limits>
 
+namespace {
+constexpr qsizetype kMaxEnd = qsizetype(std::numeric_limits<quint32>::max());
+// Lines appended into reserved memory tell the helpers how far they have come every this many code units.
+constexpr qsizetype kPaceEvery = qsizetype(256) << 10;
+} // namespace
+
+void TTextStore::UpdateFastLimits()
+{
+    FFastTextUntil = std::min({FText.Capacity(), kMaxEnd, FNextPace}) - kPadded;
+    FFastLinesUntil = FEnds.Capacity();
+}
+
 void TTextStore::Append(QStringView line)
 {
+    if (FText.Size() + kPadded >= FNextPace) {
+        FNextPace = FText.Size() + kPaceEvery;
+        PodMemory::PrefaultUpTo(FText.Data(), size_t(FText.Size()) * sizeof(char16_t));
+        PodMemory::PrefaultUpTo(FEnds.Data(), size_t(FEnds.Size()) * sizeof(quint32));
+    }
     const qsizetype end = FText.Size() + line.size();
-    if (end > qsizetype(std::numeric_limits<quint32>::max()))
+    if (end > kMaxEnd)
         throw std::bad_alloc();
     // Both reservations come first, so that a failure leaves no half-stored line.
     if (FEnds.Size() == FEnds.Capacity())
         ObtainLines(Count() + 1, FEnds.GrownCapacity(1));
     if (!line.isEmpty()) {
-        std::memcpy(FText.Reserve(line.size()), line.utf16(), size_t(line.size()) * sizeof(char16_t));
+        // Room for a padded copy too, so that the next short lines take AppendPadded's short way.
+        FText.Reserve(line.size() + kPadded);
+        std::memcpy(FText.End(), line.utf16(), size_t(line.size()) * sizeof(char16_t));
         FText.Commit(line.size());
     }
     FEnds.Append(quint32(end));
+    UpdateFastLimits();
+}
+
+void TTextStore::Reserve(qsizetype lines, qsizetype units) noexcept
+{
+    // Room for AppendPadded's padded copy of the last line, too.
+    Reserve(lines, units + kPadded, PodMemory::TNeeded::Soon);
+}
+
+void TTextStore::ReserveForAssign(qsizetype lines, qsizetype units) noexcept
+{
+    if (Count() == 0)
+        Reserve(lines, units, PodMemory::TNeeded::Later);
+}
+
+void TTextStore::Reserve(qsizetype lines, qsizetype units, PodMemory::TNeeded needed) noexcept
+{
+    // All the room at once, or none: otherwise the buffers grow as the lines come, each step smaller.
+    if (LineRoom(Count() + 1, Count() + lines) >= Count() + lines) {
+        try {
+            FEnds.ReserveExact(lines);
+            FText.ReserveExact(units);
+        } catch (const std::bad_alloc &) {
+        }
+    }
+    FNextPace = needed == PodMemory::TNeeded::Soon ? FText.Size() + kPaceEvery : std::numeric_limits<qsizetype>::max();
+    PodMemory::Prefault(needed, const_cast<char16_t *>(FText.Data()), FText.Bytes(), const_cast<quint32 *>(FEnds.Data()),
+                        FEnds.Bytes());
+    UpdateFastLimits();
 }
 
 void TTextStore::Assign(const TTextStore &source)
 {
     if (&source == this)
         return;
-    Clear();
+    // Memory reserved for exactly these lines is kept and copied into; any other is given back.
     const qsizetype count = std::min(source.Count(), LineRoom(source.Count(), source.Count()));
-    if (count > 0) {
+    if (count == 0) {
+        Clear();
+    } else {
         try {
             FText.AssignExact(source.FText.Data(), source.FEnds[count - 1]);
             FEnds.AssignExact(source.FEnds.Data(), count);
@@ -36,6 +86,7 @@ void TTextStore::Assign(const TTextStore &source)
             throw;
         }
     }
+    UpdateFastLimits();
     if (count < source.Count())
         throw std::bad_alloc();
 }
@@ -58,6 +109,8 @@ void TTextStore::Clear()
 {
     FText.Release();
     FEnds.Release();
+    FNextPace = std::numeric_limits<qsizetype>::max();
+    UpdateFastLimits();
 }
 
 qsizetype TTextStore::AllocatedBytes() const

@@ -4,12 +4,17 @@
 
 #include <QStringView>
 
+#include <cstring>
+#include <limits>
 
 /// Text lines kept as UTF-16 in one contiguous buffer, with the end offset of each line in a second one:
 /// about two bytes a character and four a line, with no allocation per line.
 class TTextStore
 {
 public:
+    /// AppendPadded reads this many code units from its text, whatever the line's length.
+    static constexpr qsizetype kPadded = 16;
+
     qsizetype Count() const { return FEnds.Size(); }
 
     /// The line at `index`, 0 <= index < Count(); valid until the store next changes.
@@ -22,7 +27,31 @@ public:
     /// Appends a line. Throws std::bad_alloc, leaving the store as it was, when memory runs out.
     void Append(QStringView line);
 
-    /// Replaces the lines with copies of `source`'s, in exactly the memory they need.
+    /// Appends the first `length` code units of `text` as a line, like Append, where kPadded code units
+    /// can be read from `text`: a short line then goes in with one fixed-size copy and two comparisons.
+    void AppendPadded(const char16_t *text, qsizetype length)
+    {
+        if (length <= kPadded && FText.Size() <= FFastTextUntil && Count() < FFastLinesUntil) [[likely]] {
+            std::memcpy(FText.End(), text, kPadded * sizeof(char16_t));
+            FText.Commit(length);
+            *FEnds.End() = quint32(FText.Size());
+            FEnds.Commit(1);
+        } else {
+            Append(QStringView(text, length));
+        }
+    }
+
+    /// Makes room for `lines` more lines of `units` code units in all, to be appended from now on: each
+    /// buffer in one piece of exactly the memory it needs, its pages mapped in by helper threads ahead of
+    /// the lines. When that much cannot be had at once, the store grows as the lines come instead.
+    void Reserve(qsizetype lines, qsizetype units) noexcept;
+
+    /// Like Reserve, for an empty store that an Assign of `lines` lines of `units` code units in all is to
+    /// fill later: the Assign then copies into the memory reserved, whose pages are mapped in meanwhile.
+    void ReserveForAssign(qsizetype lines, qsizetype units) noexcept;
+
+    /// Replaces the lines with copies of `source`'s, in exactly the memory they need (memory already
+    /// reserved for exactly them is used).
     /// Throws std::bad_alloc when memory runs out; the lines copied until then stay.
     void Assign(const TTextStore &source);
 
@@ -42,6 +71,14 @@ private:
     /// The room for lines that the store may obtain: `wanted`, or less when memory is made to run out.
     qsizetype LineRoom(qsizetype needed, qsizetype wanted) const;
 
+    // Where AppendPadded may take its short way: while a padded copy fits, and line ends fit 32 bits.
+    void UpdateFastLimits();
+    void Reserve(qsizetype lines, qsizetype units, PodMemory::TNeeded needed) noexcept;
+
     TPodBuffer<char16_t> FText;
     TPodBuffer<quint32> FEnds;
+    // Where the next line tells the helpers mapping in reserved pages how far the lines have come.
+    qsizetype FNextPace = std::numeric_limits<qsizetype>::max();
+    qsizetype FFastTextUntil = -1;
+    qsizetype FFastLinesUntil = 0;
 };

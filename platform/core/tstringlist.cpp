@@ -6,13 +6,18 @@
 
 void TStringList::Add(QStringView line)
 {
+    if (FLines.Count() == std::numeric_limits<int>::max())
+        ThrowOutOfMemory();
     try {
-        if (FLines.Count() == std::numeric_limits<int>::max())
-            throw std::bad_alloc();
         FLines.Append(line);
     } catch (const std::bad_alloc &) {
-        throw EOutOfMemory();
+        ThrowOutOfMemory();
     }
+}
+
+void TStringList::ThrowOutOfMemory()
+{
+    throw EOutOfMemory();
 }
 
 QString TStringList::Strings(int index) const

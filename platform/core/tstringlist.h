@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <limits>
+#include <new>
+
 /// An ordered list of text lines, indexed from 0, unsorted and accepting duplicates, kept in the
 /// order appended. The lines are held compactly in a TTextStore.
 class TStringList
@@ -15,6 +18,22 @@ public:
 
     /// Appends a line at the end. Throws EOutOfMemory, leaving the list as it was, when memory runs out.
     void Add(QStringView line);
+
+    /// Add for a line of which TTextStore::kPadded code units can be read from `text`: its short way.
+    void AddPadded(const char16_t *text, qsizetype length)
+    {
+        if (FLines.Count() == std::numeric_limits<int>::max()) [[unlikely]]
+            ThrowOutOfMemory();
+        try {
+            FLines.AppendPadded(text, length);
+        } catch (const std::bad_alloc &) {
+            ThrowOutOfMemory();
+        }
+    }
+
+    /// Makes room for `count` more lines of `units` code units in all, when it can in one piece; see
+    /// TTextStore::Reserve.
+    void Reserve(qsizetype count, qsizetype units) noexcept { FLines.Reserve(count, units); }
 
     int Count() const { return int(FLines.Count()); }
 
@@ -27,5 +46,7 @@ public:
     TTextStore &Lines() { return FLines; }
 
 private:
+    [[noreturn]] static void ThrowOutOfMemory();
+
     TTextStore FLines;
 };

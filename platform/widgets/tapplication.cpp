@@ -84,7 +84,7 @@ void TApplication::ProcessMessages()
         OnProcessMessages();
         return;
     }
-    if (--FCallsUntilClockRead > 0)
+    if (TakeSkippedCall())
         return;
     const Clock::time_point now = Clock::now();
     const Clock::duration sinceRead = now - FLastClockRead;
@@ -92,12 +92,13 @@ void TApplication::ProcessMessages()
         FCallsPerClockRead *= 2;
     else if (sinceRead > kClockReadsAtMost && FCallsPerClockRead > 1)
         FCallsPerClockRead /= 2;
-    FCallsUntilClockRead = FCallsPerClockRead;
     FLastClockRead = now;
-    if (now - FLastPump < kPumpInterval)
-        return;
-    QCoreApplication::processEvents();
-    FLastPump = FLastClockRead = Clock::now();
+    if (now - FLastPump >= kPumpInterval) {
+        QCoreApplication::processEvents();
+        FLastPump = FLastClockRead = Clock::now();
+    }
+    // Long work's Pump counts these calls off inline; none when the events just handled set a script.
+    SkipCalls(OnProcessMessages ? 0 : FCallsPerClockRead - 1);
 }
 
 QString TApplication::MessageOf(std::exception_ptr error)

@@ -89,9 +89,9 @@ private:
     bool FMainFormOnTaskBar = false;
 
     // The event pump reads the clock only every FCallsPerClockRead calls, a number it keeps aimed at
-    // one reading every few tens of microseconds, since a reading costs more than a call does.
+    // one reading every few tens of microseconds, since a reading costs more than a call does; the
+    // calls in between are counted off by IEventPump::Pump without calling in.
     int FCallsPerClockRead = 1;
-    int FCallsUntilClockRead = 1;
     Clock::time_point FLastClockRead;
     Clock::time_point FLastPump;
 };

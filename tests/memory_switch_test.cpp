@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+// Fills at the sizes where the stores change how they hold their memory: a buffer below 1 MiB lives on
+// the C heap, one of 1 MiB or more is mapped pages of its own; the data list reserves its buffers from N
+// in one piece, and the standard list reserves its copy before the generation and copies into it. A
+// user can type any of these sizes, since the entry doesn't round to its step. Each size goes through
+// fills, refills and clears, which free every buffer again: freed the wrong way, one of them crashes
+// or corrupts the heap (the sanitizer build reports it at once).
+
+#include "expectedlines.h"
+#include "unit1.h"
+#include <core/podbuffer.h>
+#include <widgets/tapplication.h>
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+// What a buffer of `bytes` holds: exactly that on the heap, whole pages once it is mapped.
+qsizetype Held(qsizetype bytes)
+{
+    if (size_t(bytes) < PodMemory::kMappedFrom)
+        return bytes;
+    const qsizetype page = sysconf(_SC_PAGESIZE);
+    return (bytes + page - 1) / page * page;
+}
+
+constexpr qsizetype kMiB = qsizetype(PodMemory::kMappedFrom);
+// The line ends take 4 bytes a line, the text 20 bytes a line below a million, and the data list's
+// text 32 bytes more for the padded copy of its last line.
+constexpr int kEndsSwitch = int(kMiB / 4) - 1; // N + 1 = 262,144 lines: line ends of exactly 1 MiB
+constexpr int kDataTextSwitch = int((kMiB - 32 + 19) / 20) - 1; // the first N whose data text is mapped
+constexpr int kListTextSwitch = int((kMiB + 19) / 20) - 1; // the first N whose copy's text is mapped
+
+qsizetype ListBytes(int n)
+{
+    return Held(qsizetype(n + 1) * 20) + Held(qsizetype(n + 1) * 4);
+}
+
+qsizetype DataListBytes(int n)
+{
+    return Held(qsizetype(n + 1) * 20 + 32) + Held(qsizetype(n + 1) * 4);
+}
+
+struct SwitchCase
+{
+    const char *Name;
+    int N;
+};
+
+class MemorySwitch : public testing::TestWithParam<SwitchCase>
+{
+protected:
+    void SetUp() override
+    {
+        Application->OnException = [this](const QString &message) { messages << message; };
+        form.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.SpinEdit1->SetValue(GetParam().N);
+        ASSERT_EQ(form.SpinEdit1->Value(), GetParam().N);
+    }
+    void TearDown() override { Application->OnException = nullptr; }
+
+    // Every row of the list, or of the data list, read back against the line it must be.
+    void ExpectLines(const std::function<QString(int)> &line, int count, const char *what)
+    {
+        int wrong = 0;
+        for (int i = 0; i < count; ++i)
+            if (line(i) != ExpectedLine(i) && ++wrong <= 3)
+                ADD_FAILURE() << what << " line " << i << " reads '" << line(i).toStdString() << "'";
+        EXPECT_EQ(wrong, 0) << what;
+    }
+
+    void ExpectStandard(int n)
+    {
+        ASSERT_EQ(form.ListBox1->Items().Count(), n + 1);
+        ExpectLines([this](int i) { return form.ListBox1->Items().Strings(i); }, n + 1, "list");
+        EXPECT_EQ(form.ListBox1->RowBytes(), ListBytes(n)) << "the copy holds exactly what it needs";
+        ExpectDataList(n);
+    }
+
+    void ExpectVirtual(int n)
+    {
+        ASSERT_EQ(form.ListBox1->Items().Count(), n + 1);
+        EXPECT_EQ(form.ListBox1->Items().Strings(n), ExpectedLine(n));
+        EXPECT_EQ(form.ListBox1->RowBytes(), 0) << "the standard rows' memory is given back";
+        ExpectDataList(n);
+    }
+
+    void ExpectDataList(int n)
+    {
+        const TStringList *lines = form.TextDataList();
+        ASSERT_EQ(lines->Count(), n + 1);
+        ExpectLines([lines](int i) { return lines->Strings(i); }, n + 1, "data list");
+        EXPECT_EQ(lines->Lines().AllocatedBytes(), DataListBytes(n)) << "reserved from N in one piece";
+    }
+
+    TForm1 form;
+    QStringList messages;
+};
+
+TEST_P(MemorySwitch, FillRefillAndClearKeepEveryLineAndHoldExactlyWhatTheyNeed)
+{
+    const int n = GetParam().N;
+    form.Button1->click();
+    ExpectStandard(n);
+    form.Button1->click(); // the list empties its copy and reserves a new one
+    ExpectStandard(n);
+    form.Button2->click(); // the copy is given back
+    ExpectVirtual(n);
+    form.Button2->click();
+    ExpectVirtual(n);
+    form.Button1->click();
+    ExpectStandard(n);
+
+    bool canClose = true;
+    form.FormCloseQuery(&form, canClose); // the data list is released
+    EXPECT_EQ(form.TextDataList(), nullptr);
+    form.ListBox1->SetStyle(lbVirtual); // and the list's copy
+    EXPECT_EQ(form.ListBox1->RowBytes(), 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AroundEachSwitch, MemorySwitch,
+    testing::Values(SwitchCase{"DataTextOnTheHeap", kDataTextSwitch - 1},
+                    SwitchCase{"DataTextFirstMapped", kDataTextSwitch},
+                    SwitchCase{"DataTextMappedOneMore", kDataTextSwitch + 1},
+                    SwitchCase{"ListTextOnTheHeap", kListTextSwitch - 1},
+                    SwitchCase{"ListTextFirstMapped", kListTextSwitch},
+                    SwitchCase{"ListTextMappedOneMore", kListTextSwitch + 1},
+                    SwitchCase{"LineEndsJustBelow1MiB", kEndsSwitch - 1},
+                    SwitchCase{"LineEndsExactly1MiB", kEndsSwitch},
+                    SwitchCase{"LineEndsJustAbove1MiB", kEndsSwitch + 1}),
+    [](const testing::TestParamInfo<SwitchCase> &info) { return std::string(info.param.Name); });
+
+} // namespace
