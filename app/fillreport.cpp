@@ -31,9 +31,8 @@ QString Milliseconds(std::chrono::nanoseconds elapsed)
 
 } // namespace
 
-TFillReport::TFillReport(QLabel &label, std::function<int()> linesMade)
+TFillReport::TFillReport(QLabel &label)
     : FLabel(label)
-    , FLinesMade(std::move(linesMade))
 {
     FProgressTimer.setTimerType(Qt::PreciseTimer); // never early, so that a short fill shows no progress
     connect(&FProgressTimer, &QTimer::timeout, this, &TFillReport::ShowProgress);
@@ -42,6 +41,7 @@ TFillReport::TFillReport(QLabel &label, std::function<int()> linesMade)
 void TFillReport::FillStarted(int lines)
 {
     FLinesToMake = lines;
+    FLinesMade = 0;
     FSincePress.start();
     FProgressTimer.start(kProgressAfter);
 }
@@ -76,7 +76,7 @@ void TFillReport::Finish(const QString &text)
 void TFillReport::ShowProgress()
 {
     FProgressTimer.setInterval(kProgressEvery);
-    FLabel.setText(Progress(FLinesMade(), FLinesToMake));
+    FLabel.setText(Progress(FLinesMade, FLinesToMake));
 }
 
 QString TFillReport::Summary(int rows, std::chrono::nanoseconds elapsed, qsizetype listBytes)

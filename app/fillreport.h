@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <functional>
 
 class QLabel;
 
@@ -21,10 +20,10 @@ class TFillReport : public QObject, public IFillEvents
     Q_OBJECT
 
 public:
-    /// `linesMade` tells how many lines the running generation has made so far.
-    TFillReport(QLabel &label, std::function<int()> linesMade);
+    explicit TFillReport(QLabel &label);
 
     void FillStarted(int lines) override;
+    void FillProgress(int made) override { FLinesMade = made; }
     void FillSuperseded() override;
     void FillShown(int rows, qsizetype rowBytes) override;
     void FillStopped() override;
@@ -41,8 +40,8 @@ private:
     void ShowProgress();
 
     QLabel &FLabel;
-    std::function<int()> FLinesMade;
     QTimer FProgressTimer;
     QElapsedTimer FSincePress;
     int FLinesToMake = 0;
+    int FLinesMade = 0;
 };

@@ -8,7 +8,7 @@ TForm1::TForm1(QWidget *parent)
     : TForm(parent)
 {
     setupUi(this);
-    FReport.emplace(*Label1, [this] { return FTextDataList ? FTextDataList->Count() : 0; });
+    FReport.emplace(*Label1);
     FFiller.emplace(*ListBox1, *Application, *FReport);
 }
 

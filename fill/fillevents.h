@@ -12,6 +12,8 @@ public:
 
     /// A fill starts and will make `lines` lines.
     virtual void FillStarted(int lines) = 0;
+    /// The newest fill has made `made` lines so far; told each time its generation has let events run.
+    virtual void FillProgress(int made) = 0;
     /// A fill starts while another still runs, and takes over from it; told before FillStarted.
     virtual void FillSuperseded() = 0;
     /// The newest fill handed its lines over: the list shows `rows` rows and holds `rowBytes` for them.

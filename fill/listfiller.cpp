@@ -45,7 +45,13 @@ TFillResult TListFiller::Run(TListBoxStyle style, TStringList &lines, int n, qui
         items.ReserveRows(n + 1, LinesLength(n));
     bool generated = false;
     try {
-        generated = GenerateLines(lines, n, FPump, [=, this] { return fill == FNewestFill && releases == FReleases; });
+        generated = GenerateLines(lines, n, FPump, [=, this, &lines] {
+            // Checked first: once a newer fill has started or the list was released, `lines` is not ours.
+            if (fill != FNewestFill || releases != FReleases)
+                return false;
+            FEvents.FillProgress(lines.Count());
+            return true;
+        });
     } catch (...) {
         if (fill == FNewestFill)
             items.Clear(); // holds no room for a copy that will not come

@@ -111,10 +111,12 @@ class FakeFillEvents : public IFillEvents
 {
 public:
     void FillStarted(int lines) override { Events.push_back("started " + std::to_string(lines)); }
+    void FillProgress(int made) override { LinesMade = made; }
     void FillSuperseded() override { Events.push_back("superseded"); }
     void FillShown(int rows, qsizetype) override { Events.push_back("shown " + std::to_string(rows)); }
     void FillStopped() override { Events.push_back("stopped"); }
     void FillFailed() override { Events.push_back("failed"); }
 
     std::vector<std::string> Events;
+    int LinesMade = 0; ///< as the last progress told
 };

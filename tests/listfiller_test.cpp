@@ -229,3 +229,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<EventsCase> &info) { return info.param.name; });
 
 } // namespace
+
+// Progress is told after each pump by the newest fill only: a fill that a newer one took over tells
+// nothing more, so the label never goes back to the older fill's count.
+TEST_F(ListFillerTest, TellsProgressOfTheNewestFillOnly)
+{
+    n = 20;
+    int toldBeforeTheFifthPump = -1;
+    pump.OnCall = [this, &toldBeforeTheFifthPump](int call) {
+        if (call != 5)
+            return;
+        toldBeforeTheFifthPump = events.LinesMade;
+        n = 7;
+        Fill(lbVirtual);
+    };
+    Fill(lbStandard);
+    EXPECT_EQ(toldBeforeTheFifthPump, 4); // told after the 4th pump, which followed line 3
+    EXPECT_EQ(events.LinesMade, 8); // the newer fill's last word; the older one stopped without one
+}
