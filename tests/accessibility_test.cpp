@@ -348,9 +348,11 @@ TEST_P(ShownRows, AreTheRunInViewAndTheCurrentRowInRowOrder)
     }
     EXPECT_EQ(shown.Row(-1), -1);
     EXPECT_EQ(shown.Row(shown.Count()), -1);
-    for (const int row : {-1, 0, 5, 9, 10, 11, 19, 20, 21, 99, 100, 1000000})
-        if (std::find(c.Rows.begin(), c.Rows.end(), row) == c.Rows.end())
+    for (const int row : {-1, 0, 5, 9, 10, 11, 19, 20, 21, 99, 100, 1000000}) {
+        if (std::find(c.Rows.begin(), c.Rows.end(), row) == c.Rows.end()) {
             EXPECT_EQ(shown.Child(row), -1) << "row " << row;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
