@@ -388,7 +388,7 @@ TEST(ListRows, AClientThatReadsEveryRowOfAMillionHoldsFewRowObjectsAndGivesThemB
     list.SetCount(Rows);
     auto *accessible = dynamic_cast<TListBoxAccessible *>(Accessible(&list));
     ASSERT_NE(accessible, nullptr);
-    const long before = ResidentKiB();
+    [[maybe_unused]] const long before = ResidentKiB(); // not compared under the address sanitizer
 
     int most = 0;
     int wrong = 0;

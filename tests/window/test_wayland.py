@@ -67,7 +67,9 @@ def test_starts_and_fills(executable, compositor):
 def test_without_the_plugin(executable, compositor):
     """Hides Qt's Wayland plugins by mounting, in a mount namespace of this test's own, a copy of the
     platform plugin folder without them over the real one."""
-    if subprocess.run(["unshare", "--mount", "true"], capture_output=True).returncode != 0:
+    # A user other than root makes the mount namespace inside a user namespace of its own.
+    unshare = ["unshare", "--mount"] if os.geteuid() == 0 else ["unshare", "--map-root-user", "--mount"]
+    if subprocess.run(unshare + ["true"], capture_output=True).returncode != 0:
         print("skipped the missing-plugin cases: this user may not make a mount namespace", file=sys.stderr)
         return
     without = tempfile.mkdtemp(prefix="listfill-platforms-")
@@ -77,7 +79,7 @@ def test_without_the_plugin(executable, compositor):
                 os.symlink(os.path.join(PLATFORMS, name), os.path.join(without, name))
         hide = f'mount --bind "$0" "{PLATFORMS}" && exec "$@"'
         for case, extra in {"Wayland session": {}, "Wayland asked for": {"QT_QPA_PLATFORM": "wayland"}}.items():
-            result = subprocess.run(["unshare", "--mount", "sh", "-c", hide, without, executable],
+            result = subprocess.run(unshare + ["sh", "-c", hide, without, executable],
                                     env=compositor.session(extra), capture_output=True, text=True, timeout=20)
             lines = result.stderr.splitlines()
             check(result.returncode == 1, f"{case}: exit code {result.returncode}, not 1: {result.stderr!r}")
