@@ -1,9 +1,12 @@
 #include "commandline.h"
+#include "translation.h"
 #include "unit1.h"
 #include <widgets/displaycheck.h>
 #include <widgets/tapplication.h>
 
 #include <QCoreApplication>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -23,6 +26,8 @@ int main(int argc, char *argv[])
     // The toolkit has taken its own arguments out by now; what is left is ours.
     if (const std::optional<int> exitCode = HandleCommandLine(QCoreApplication::arguments()))
         return *exitCode;
+    QTranslator translation;
+    InstallTranslation(translation, QLocale::system());
     Application->SetMainFormOnTaskBar(true);
     Application->CreateForm(Form1);
     Application->Run();

@@ -3,6 +3,8 @@
 LISTFILL_PACKAGES=(
     # build
     cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
+    # build: the translations (lupdate, lrelease)
+    qt6-tools-dev qt6-l10n-tools
     # run: the window system plugins (X and others; Wayland) and the gothic face that stands in for the
     # window's font
     qt6-qpa-plugins qt6-wayland fonts-ipafont-gothic
@@ -13,6 +15,8 @@ LISTFILL_PACKAGES=(
     weston fonts-dejavu-core
     # the screen reader that the real-window accessibility test runs
     orca
+    # test: the Japanese locale's source for localedef
+    locales
 )
 
 install_missing_packages() {
