@@ -22,6 +22,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     TApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(LISTFILL_APP_ID)); // the menu entry's id
     Application->Initialize();
     // The toolkit has taken its own arguments out by now; what is left is ours.
     if (const std::optional<int> exitCode = HandleCommandLine(QCoreApplication::arguments()))

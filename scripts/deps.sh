@@ -3,8 +3,8 @@
 LISTFILL_PACKAGES=(
     # build
     cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
-    # build: the translations (lupdate, lrelease)
-    qt6-tools-dev qt6-l10n-tools
+    # build: the translations (lupdate, lrelease) and the icon's sizes drawn from its drawing
+    qt6-tools-dev qt6-l10n-tools librsvg2-bin
     # run: the window system plugins (X and others; Wayland) and the gothic face that stands in for the
     # window's font
     qt6-qpa-plugins qt6-wayland fonts-ipafont-gothic
@@ -15,8 +15,10 @@ LISTFILL_PACKAGES=(
     weston fonts-dejavu-core
     # the screen reader that the real-window accessibility test runs
     orca
-    # test: the Japanese locale's source for localedef
-    locales
+    # test: the validators of the installed files, and the Japanese locale's source for localedef
+    desktop-file-utils appstream man-db file locales
+    # the Debian package (dpkg-shlibdeps), its check, and its test in a clean Debian root
+    dpkg-dev lintian debootstrap
 )
 
 install_missing_packages() {
