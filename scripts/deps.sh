@@ -35,9 +35,9 @@ install_missing_packages() {
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# Installs what is missing, then configures the release preset and builds the target $1 in it.
+# Installs what is missing, then configures the release preset and builds the targets given in it.
 build_release_target() {
     install_missing_packages
     cmake --preset release >/dev/null
-    cmake --build --preset release --target "$1"
+    cmake --build --preset release --target "$@"
 }
