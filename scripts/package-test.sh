@@ -60,8 +60,9 @@ in_root sh -c "cd /tmp && apt-get install -y -q --no-install-recommends ./$(base
 
 # Everything the program and Qt's X11 platform plugin load comes with the package's dependencies,
 # before any test tool brings libraries of its own.
-missing=$(in_root sh -c 'ldd "$(command -v listfill)" /usr/lib/*/qt6/plugins/platforms/libqxcb.so' | grep "not found" || true)
-[ -z "$missing" ] || { echo "FAILED: libraries not found: $missing"; exit 1; }
+libraries=$(in_root sh -c 'set -e; for file in "$(command -v listfill)" /usr/lib/*/qt6/plugins/platforms/libqxcb.so
+                              do ldd "$file"; done') || { echo "FAILED: the program or Qt's X11 plugin is missing"; exit 1; }
+! grep "not found" <<<"$libraries" || { echo "FAILED: libraries not found"; exit 1; }
 
 echo "== the window, under xvfb-run"
 in_root apt-get install -y -q --no-install-recommends xvfb xauth python3 python3-xlib >/dev/null
