@@ -16,8 +16,8 @@ apt_source() {
     python3 - "$1" <<'PY'
 import glob, re, sys
 suite = sys.argv[1]
-for name in ["/etc/apt/sources.list"] + sorted(glob.glob("/etc/apt/sources.list.d/*.list")):
-    for line in open(name, errors="replace") if glob.glob(name) else []:
+for name in glob.glob("/etc/apt/sources.list") + sorted(glob.glob("/etc/apt/sources.list.d/*.list")):
+    for line in open(name, errors="replace"):
         words = re.sub(r"\[[^]]*\]", "", line.split("#")[0]).split()
         if len(words) >= 3 and words[0] == "deb" and words[2] == suite:
             sys.exit(print(words[1]))
@@ -41,6 +41,8 @@ cleanup() {
 trap cleanup EXIT
 in_root() { "${as_root[@]}" chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
     DEBIAN_FRONTEND=noninteractive "$@"; }
+# apt-get in the root, without the pseudo-terminal for its log that the root has none of
+root_apt() { in_root apt-get -o Dpkg::Use-Pty=0 "$@"; }
 
 started=$SECONDS
 echo "== debootstrap bookworm from $mirror"
@@ -55,8 +57,8 @@ echo "== debootstrap bookworm from $mirror"
 "${as_root[@]}" cp "$deb" tests/window/harness.py tests/window/test_start_and_close.py "$root/tmp/"
 
 echo "== apt-get install ./$(basename "$deb")"
-in_root apt-get update -q
-in_root sh -c "cd /tmp && apt-get install -y -q --no-install-recommends ./$(basename "$deb")"
+root_apt update -q
+in_root sh -c "cd /tmp && apt-get -o Dpkg::Use-Pty=0 install -y -q --no-install-recommends ./$(basename "$deb")"
 
 # Everything the program and Qt's X11 platform plugin load comes with the package's dependencies,
 # before any test tool brings libraries of its own.
@@ -65,6 +67,6 @@ libraries=$(in_root sh -c 'set -e; for file in "$(command -v listfill)" /usr/lib
 ! grep "not found" <<<"$libraries" || { echo "FAILED: libraries not found"; exit 1; }
 
 echo "== the window, under xvfb-run"
-in_root apt-get install -y -q --no-install-recommends xvfb xauth python3 python3-xlib >/dev/null
+root_apt install -y -q --no-install-recommends xvfb xauth python3 python3-xlib >/dev/null
 in_root sh -c 'cd /tmp && xvfb-run -a -s "-screen 0 1024x768x24" python3 test_start_and_close.py listfill'
 echo "package test passed in $((SECONDS - started)) s"
