@@ -57,12 +57,13 @@ TEST_P(Language, GivesTheLabelsWordsInTheLocalesLanguageAndItsFiguresInTheLocale
 
     QLabel label;
     TFillReport report(label, [] { return 0; });
-    const quint64 older = report.Begin();
-    report.Begin();
+    report.FillStarted(100);
+    report.FillSuperseded();
     EXPECT_EQ(label.text(), c.takenOver);
-    report.Failed(older + 1);
+    report.FillFailed();
     EXPECT_EQ(label.text(), c.failed);
-    report.End(report.Begin(), TFillResult::Superseded, 0, 0);
+    report.FillStarted(100);
+    report.FillStopped();
     EXPECT_EQ(label.text(), c.stopped);
 }
 
