@@ -66,6 +66,8 @@ libraries=$(in_root sh -c 'set -e; for file in "$(command -v listfill)" /usr/lib
                               do ldd "$file"; done') || { echo "FAILED: the program or Qt's X11 plugin is missing"; exit 1; }
 ! grep "not found" <<<"$libraries" || { echo "FAILED: libraries not found"; exit 1; }
 
+version=$(in_root listfill --version) || { echo "FAILED: listfill --version"; exit 1; }
+echo "$version"
 echo "== the window, under xvfb-run"
 root_apt install -y -q --no-install-recommends xvfb xauth python3 python3-xlib >/dev/null
 in_root sh -c 'cd /tmp && xvfb-run -a -s "-screen 0 1024x768x24" python3 test_start_and_close.py listfill'
