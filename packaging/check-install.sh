@@ -4,14 +4,13 @@
 # what lands there: the program, a menu entry and AppStream metadata that their validators pass and
 # that name each other, the program and its icon, the icon in every size, and a manual page that renders
 # without a warning. $2 is the project's version, which the metadata and the changelog must each have a
-# release entry for.
+# release entry for; $3 the id of the menu entry, its metadata and its icon.
 set -euo pipefail
-build=$1 version=$2
+build=$1 version=$2 id=$3
 root=$build/install-check
 rm -rf "$root"
 DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
 share=$root/usr/share
-id=org.listfill.ListFill
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
