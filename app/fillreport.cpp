@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fillreport.h"
 
 #include <QLabel>

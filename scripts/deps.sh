@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian 12 packages that building, running and testing listfill need: the one list of them.
 # Sourced by run.sh, bench.sh and test.sh from the top of the source tree.
 LISTFILL_PACKAGES=(

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The label below the entry: what the last fill cost, how far a long generation has come, and a fill
 // that failed, was taken over or was stopped. Window tests go through the real handlers, with the
 // application's event pump scripted so that things happen at chosen pump calls of a generation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost label in the user's language: its words come from the translation that ships for the locale
 // (Japanese, or English), and its figures are written as the locale writes numbers.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The running program as a screen reader sees it: finding its objects on the AT-SPI bus and pressing
 its buttons through their actions.
 

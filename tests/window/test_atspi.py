@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The running program as a screen reader sees it over AT-SPI, from outside the process: it finds the
 application, its list, its buttons and its number entry; presses lbVirtual through the button's action
 and reads the list's row count, its first and last rows by number and its children (the rows in view);

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The cost label in the user's language, in the real program as a screen reader reads it: under a
 Japanese locale its words are Japanese, under the C locale English, and in both its figures group their
 digits; the window's title and the buttons' captions stay as they are. The Japanese locale is compiled
