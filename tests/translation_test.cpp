@@ -57,7 +57,7 @@ TEST_P(Language, GivesTheLabelsWordsInTheLocalesLanguageAndItsFiguresInTheLocale
     EXPECT_EQ(TFillReport::Progress(500'000, 1'000'001), c.progress);
 
     QLabel label;
-    TFillReport report(label, [] { return 0; });
+    TFillReport report(label);
     report.FillStarted(100);
     report.FillSuperseded();
     EXPECT_EQ(label.text(), c.takenOver);
