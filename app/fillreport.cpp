@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fillreport.h"
 
 #include <QLabel>
@@ -11,22 +12,32 @@ namespace {
 constexpr auto kProgressAfter = 200ms;
 constexpr auto kProgressEvery = 100ms;
 
+// Figures are written as the user's locale writes numbers, with its digit grouping and decimal point. The
+// C locale, which is no choice of language, groups none; there they are written as in English, whose words
+// the label then uses, so that a million rows still reads 1,000,001.
+QLocale Figures()
+{
+    const QLocale locale;
+    return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+}
+
 QString Bytes(qsizetype bytes)
 {
+    const QLocale figures = Figures();
     if (bytes < 1000)
-        return QStringLiteral("%1 B").arg(bytes);
+        return QStringLiteral("%1 B").arg(figures.toString(bytes));
     if (bytes < 1000 * 1000)
-        return QStringLiteral("%1 KB").arg(double(bytes) / 1e3, 0, 'f', 1);
+        return QStringLiteral("%1 KB").arg(figures.toString(double(bytes) / 1e3, 'f', 1));
     if (bytes < 1000 * 1000 * 1000)
-        return QStringLiteral("%1 MB").arg(double(bytes) / 1e6, 0, 'f', 1);
-    return QStringLiteral("%1 GB").arg(double(bytes) / 1e9, 0, 'f', 1);
+        return QStringLiteral("%1 MB").arg(figures.toString(double(bytes) / 1e6, 'f', 1));
+    return QStringLiteral("%1 GB").arg(figures.toString(double(bytes) / 1e9, 'f', 1));
 }
 
 QString Milliseconds(std::chrono::nanoseconds elapsed)
 {
     // One decimal below ten milliseconds, none above; 9.96 ms is "10 ms", not "10.0 ms".
     const double ms = std::chrono::duration<double, std::milli>(elapsed).count();
-    return QStringLiteral("%1 ms").arg(ms, 0, 'f', ms < 9.95 ? 1 : 0);
+    return QStringLiteral("%1 ms").arg(Figures().toString(ms, 'f', ms < 9.95 ? 1 : 0));
 }
 
 } // namespace
@@ -81,12 +92,12 @@ void TFillReport::ShowProgress()
 
 QString TFillReport::Summary(int rows, std::chrono::nanoseconds elapsed, qsizetype listBytes)
 {
-    return tr("%1 rows").arg(QLocale(QLocale::English).toString(rows)) + u'\n' + Milliseconds(elapsed) + u'\n'
+    return tr("%1 rows").arg(Figures().toString(rows)) + u'\n' + Milliseconds(elapsed) + u'\n'
            + tr("list %1").arg(Bytes(listBytes));
 }
 
 QString TFillReport::Progress(int made, int total)
 {
     const int percent = total > 0 ? int(qint64(made) * 100 / total) : 0;
-    return tr("lines %1%").arg(percent);
+    return tr("lines %1%").arg(Figures().toString(percent));
 }

@@ -1,9 +1,13 @@
+// SPDX-License-Identifier: MIT
 #include "commandline.h"
+#include "translation.h"
 #include "unit1.h"
 #include <widgets/displaycheck.h>
 #include <widgets/tapplication.h>
 
 #include <QCoreApplication>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -19,10 +23,13 @@ int main(int argc, char *argv[])
         return 1;
     }
     TApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(LISTFILL_APP_ID)); // the menu entry's id
     Application->Initialize();
     // The toolkit has taken its own arguments out by now; what is left is ours.
     if (const std::optional<int> exitCode = HandleCommandLine(QCoreApplication::arguments()))
         return *exitCode;
+    QTranslator translation;
+    InstallTranslation(translation, QLocale::system());
     Application->SetMainFormOnTaskBar(true);
     Application->CreateForm(Form1);
     Application->Run();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What each way of filling the list costs, side by side with the textbook Qt way: times, memory and
 // how long the event loop is kept waiting. Prints a table and the targets, and can write a plot.
 //

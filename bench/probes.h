@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What the benchmark measures with, besides the clock: memory, paints and the event loop's turns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The benchmark's report: what it measures, the table of figures, the targets, and the plot.

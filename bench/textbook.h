@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The same window written the way a Qt textbook would write it, as the baseline that the benchmark

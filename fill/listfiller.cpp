@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "listfiller.h"
 
 #include "fillevents.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds the benchmark and runs it headless on Qt's offscreen platform: it prints
 # the table of figures and the targets, and redraws the plot docs/fill-time.svg. Arguments go to the
 # benchmark, such as --sizes 10000,50000 or --repeat 5 (--help lists them).

@@ -1,8 +1,11 @@
+# SPDX-License-Identifier: MIT
 # The Debian 12 packages that building, running and testing listfill need: the one list of them.
 # Sourced by run.sh, bench.sh and test.sh from the top of the source tree.
 LISTFILL_PACKAGES=(
     # build
     cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
+    # build: the translations (lupdate, lrelease) and the icon's sizes drawn from its drawing
+    qt6-tools-dev qt6-l10n-tools librsvg2-bin
     # run: the window system plugins (X and others; Wayland) and the gothic face that stands in for the
     # window's font
     qt6-qpa-plugins qt6-wayland fonts-ipafont-gothic
@@ -13,6 +16,10 @@ LISTFILL_PACKAGES=(
     weston fonts-dejavu-core
     # the screen reader that the real-window accessibility test runs
     orca
+    # test: the validators of the installed files, and the Japanese locale's source for localedef
+    desktop-file-utils appstream man-db file locales
+    # the Debian package (dpkg-shlibdeps), its check, and its test in a clean Debian root
+    dpkg-dev lintian debootstrap
 )
 
 install_missing_packages() {
@@ -29,9 +36,9 @@ install_missing_packages() {
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# Installs what is missing, then configures the release preset and builds the target $1 in it.
+# Installs what is missing, then configures the release preset and builds the targets given in it.
 build_release_target() {
     install_missing_packages
     cmake --preset release >/dev/null
-    cmake --build --preset release --target "$1"
+    cmake --build --preset release --target "$@"
 }

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds everything and runs every test headless: once in the optimised
 # build, which also runs the benchmark once at its smallest size, and once under AddressSanitizer
 # and UndefinedBehaviorSanitizer. Each is a workflow preset of CMakePresets.json: configure, build, test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What assistive technology reads of the window through the toolkit's accessibility interfaces: the
 // list and its rows in both styles, the selection, the buttons and the number entry.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The list box and the event pump that the filling code is tested against, without a window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The label below the entry: what the last fill cost, how far a long generation has come, and a fill
 // that failed, was taken over or was stopped. Window tests go through the real handlers, with the
 // application's event pump scripted so that things happen at chosen pump calls of a generation.
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SummaryCase{"KilobytesAndATenthOfAMillisecond", 10'001, 960us, 240'024,
                                 u"10,001 rows\n1.0 ms\nlist 240.0 KB"},
                     SummaryCase{"RoundsUpToTenWithoutADecimal", 10'001, 9'970us, 999, u"10,001 rows\n10 ms\nlist 999 B"},
-                    SummaryCase{"Gigabytes", 1'000'001, 2'500ms, 2'100'000'000, u"1,000,001 rows\n2500 ms\nlist 2.1 GB"}),
+                    SummaryCase{"Gigabytes", 1'000'001, 2'500ms, 2'100'000'000, u"1,000,001 rows\n2,500 ms\nlist 2.1 GB"}),
     [](const testing::TestParamInfo<SummaryCase> &info) { return info.param.name; });
 
 TEST(ProgressText, IsThePercentageOfTheLinesMade)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window under interference, through its real handlers: the close box during a fill, a log-off that
 // asks the close question and is then cancelled, and memory running out during a fill. The application's
 // event pump is scripted, so that things happen at chosen pump calls of a generation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "expectedlines.h"
 #include "fakes.h"
 #include "generation.h"

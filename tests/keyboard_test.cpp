@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window used from the keyboard alone: Tab and Shift+Tab through the controls, Space on a button,
 // and the list's navigation keys.
 

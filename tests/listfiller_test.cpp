@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two fills against a recording list and a pump that lets a test look in during the generation.
 
 #include "fakes.h"

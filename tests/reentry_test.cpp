@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fills started, and the data list released, from inside another fill's event pump: the way a click, the
 // close box or a cancelled log-off reaches the fills while a generation runs. A scripted pump plays the
 // user: at chosen pump calls it starts fills and releases the data list, and every case then checks what

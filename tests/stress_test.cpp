@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random interference with the real window: thousands of seeded sequences of button presses, typed
 // values, closes, cancelled log-offs, memory running out, repaints and scrolling, injected at random
 // calls of the generation's event pump. Each fill is checked when its click handler returns, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "qtprinting.h"
 #include <core/errors.h>
 #include <widgets/tapplication.h>

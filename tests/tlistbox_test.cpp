@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list control on its own: both styles, the row operations, painting, keys, wheel and mouse.
 
 #include "expectedlines.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "qtprinting.h"
 #include "widgettest.h"
 #include <widgets/tapplication.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Filling the window's list through its two buttons, as a user does.
 
 #include "linelimits.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "linelimits.h"
 #include "qtprinting.h"
 #include "unit1.h"

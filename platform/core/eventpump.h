@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 /// Lets the window's waiting events be handled in the middle of long work.

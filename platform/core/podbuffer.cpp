@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <core/podbuffer.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <core/textstore.h>
 
 #include <core/memoryfaults.h>

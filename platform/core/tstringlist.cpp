@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <core/tstringlist.h>
 
 #include <core/errors.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <widgets/tapplication.h>
 
 #include <core/errors.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <widgets/tbutton.h>
 
 #include <widgets/tapplication.h>

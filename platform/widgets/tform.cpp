@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <widgets/tform.h>
 
 #include <widgets/tapplication.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <widgets/tlistboxaccessible.h>
 
 #include <widgets/tlistbox.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <widgets/tspinedit.h>
 
 #include <widgets/tapplication.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Drives the built listfill in a real X window, as a user and a window manager would: finds its
 window by title, reads its geometry, clicks and types through the XTEST extension, and closes it with
 WM_DELETE_WINDOW."""

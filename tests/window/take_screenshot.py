@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Saves a picture of the window as it starts, for a person to look at:
 xvfb-run -a -s "-screen 0 1024x768x24" /usr/bin/python3 take_screenshot.py <listfill> <image.png>"""
 

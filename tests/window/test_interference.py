@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Presses and closes during a 1,000,000-line fill in a real window.
 
 - lbStandard, then lbVirtual while the standard fill runs: the newest press wins. The list must look, row

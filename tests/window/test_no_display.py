@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Started where there is no display, the built program says in one line on stderr why, and how to run it
 under a virtual one where X is wanted, and ends with exit code 1 instead of crashing in the window system.
 --help and --version, which need no window, still work there."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The built program opens its window centred on the screen with a 284 x 158 client area, and ends with
 exit code 0 when the window manager closes it."""
 

@@ -1,0 +1,31 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja_JP">
+<context>
+    <name>TFillReport</name>
+    <message>
+        <source>taken over</source>
+        <translation>引き継ぎ</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>中止</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <source>%1 rows</source>
+        <translation>%1 行</translation>
+    </message>
+    <message>
+        <source>list %1</source>
+        <translation>リスト %1</translation>
+    </message>
+    <message>
+        <source>lines %1%</source>
+        <translation>生成中 %1%</translation>
+    </message>
+</context>
+</TS>

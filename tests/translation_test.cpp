@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+// The cost label in the user's language: its words come from the translation that ships for the locale
+// (Japanese, or English), and its figures are written as the locale writes numbers.
+
+#include "fillreport.h"
+#include "translation.h"
+#include "unit1.h"
+#include "widgettest.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct LanguageCase
+{
+    const char *name;
+    QLocale locale;
+    bool translated; ///< a translation ships for the locale's language
+    QStringView summary, progress, takenOver, stopped, failed;
+};
+
+/// The locale of the case made the default, as QLocale::system() is when the program starts, and its
+/// translation installed as the program installs it.
+class Language : public testing::TestWithParam<LanguageCase>
+{
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(GetParam().locale);
+        installed = InstallTranslation(translator, GetParam().locale);
+    }
+
+    void TearDown() override
+    {
+        QCoreApplication::removeTranslator(&translator);
+        QLocale::setDefault(previous);
+    }
+
+    const QLocale previous;
+    QTranslator translator;
+    bool installed = false;
+};
+
+TEST_P(Language, GivesTheLabelsWordsInTheLocalesLanguageAndItsFiguresInTheLocalesWay)
+{
+    const LanguageCase &c = GetParam();
+    EXPECT_EQ(installed, c.translated);
+    EXPECT_EQ(TFillReport::Summary(1'000'001, 41'400us, 24'002'560), c.summary);
+    EXPECT_EQ(TFillReport::Progress(500'000, 1'000'001), c.progress);
+
+    QLabel label;
+    TFillReport report(label);
+    report.FillStarted(100);
+    report.FillSuperseded();
+    EXPECT_EQ(label.text(), c.takenOver);
+    report.FillFailed();
+    EXPECT_EQ(label.text(), c.failed);
+    report.FillStarted(100);
+    report.FillStopped();
+    EXPECT_EQ(label.text(), c.stopped);
+}
+
+TEST_P(Language, FitsTheLongestFiguresInTheWindowsLabel)
+{
+    TForm1 form;
+    ASSERT_TRUE(ShowActive(form));
+    const QFontMetrics metrics = form.Label1->fontMetrics();
+    for (const QString &line : TFillReport::Summary(1'000'001, 9'999ms, 999'900'000).split(u'\n'))
+        EXPECT_LE(metrics.horizontalAdvance(line), form.Label1->width()) << line.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(TFillReport::Progress(100, 100)), form.Label1->width());
+}
+
+// Japan groups digits in threes with a comma, as English does; Germany with a full stop, and its decimal
+// point is a comma. The C locale groups none; there the figures are written as in English.
+INSTANTIATE_TEST_SUITE_P(
+    , Language,
+    testing::Values(
+        LanguageCase{"Japanese", QLocale(QLocale::Japanese, QLocale::Japan), true,
+                     u"1,000,001 行\n41 ms\nリスト 24.0 MB", u"生成中 49%", u"引き継ぎ", u"中止", u"失敗"},
+        LanguageCase{"English", QLocale(QLocale::English, QLocale::UnitedKingdom), true,
+                     u"1,000,001 rows\n41 ms\nlist 24.0 MB", u"lines 49%", u"taken over", u"stopped", u"failed"},
+        LanguageCase{"CLocale", QLocale::c(), false, u"1,000,001 rows\n41 ms\nlist 24.0 MB", u"lines 49%",
+                     u"taken over", u"stopped", u"failed"},
+        LanguageCase{"GermanHasNoTranslation", QLocale(QLocale::German, QLocale::Germany), false,
+                     u"1.000.001 rows\n41 ms\nlist 24,0 MB", u"lines 49%", u"taken over", u"stopped", u"failed"}),
+    [](const testing::TestParamInfo<LanguageCase> &info) { return info.param.name; });
+
+} // namespace
