@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QSemaphore>
-#include <QSessionManager>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -114,23 +113,14 @@ void TApplication::Initialize()
     FApp = std::make_unique<TToolkitApplication>(FArgc, FArgv);
     FApp->setQuitOnLastWindowClosed(false); // the main form ends the program, see TForm::closeEvent
     InstallAccessibleFactory();
-    // The session manager asks before a log-off or shut-down; Qt wants this answered directly.
-    QObject::connect(
-        FApp.get(), &QGuiApplication::commitDataRequest, FApp.get(),
-        [this](QSessionManager &manager) {
-            if (!QueryEndSession())
-                manager.cancel();
-        },
-        Qt::DirectConnection);
+    // A session save, a checkpoint or the one before a log-off, changes nothing here: the program keeps
+    // no state to save, and its data list lives until the window closes. A log-off that goes ahead closes
+    // the window as the close box does (Qt turns the session manager's "die" into a quit, which closes
+    // every window), so the close question is asked then, once.
     PrepareHelperThreads();
     FProgramName = QCoreApplication::applicationName().toLocal8Bit();
     FOutOfMemoryText = ErrorText::OutOfMemory().toUtf8();
     FReserve.Acquire();
-}
-
-bool TApplication::QueryEndSession()
-{
-    return !FMainForm || FMainForm->CloseQuery();
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form)

@@ -61,11 +61,6 @@ public:
     /// Runs instead of ProcessMessages' own work, when set: tests script what happens at each pump.
     std::function<void()> OnProcessMessages;
 
-    /// Asks the main form its close question without closing it: whether the session may end. When the
-    /// session manager asks before a log-off or shut-down, a no cancels it; the answer can also be yes and
-    /// the log-off be cancelled afterwards, and the main form then stays open. Yes without a main form.
-    bool QueryEndSession();
-
     /// Reports an error that escaped an event handler: passes its message to OnException, or, when that
     /// is not set, shows it in a message box. The event loop then goes on. The memory reserve is given
     /// back first, so that the report finds room when memory has run out. When the message box cannot be

@@ -1,0 +1,229 @@
+# SPDX-License-Identifier: MIT
+"""The program under a real X session manager (our small one on libSM, sessionmanager.cpp), in a real
+window: a session save changes nothing, a log-off that goes ahead ends the program with exit code 0.
+
+- A checkpoint after a virtual fill: every row reads as before, over AT-SPI and on the screen.
+- A checkpoint during a 1,000,000-line virtual fill: answered while the fill runs, which goes on to show
+  all 1,000,001 rows.
+- The save before a log-off, then the log-off cancelled: nothing changes, and the window takes a fill.
+- The save before a log-off, then the log-off: the program ends with exit code 0, also during a fill.
+
+Usage: test_session.py <listfill> <sessionmanager>. Needs a session bus (run it under dbus-run-session)."""
+
+import os
+import queue
+import subprocess
+import sys
+import threading
+import time
+
+os.environ.pop("AT_SPI_BUS_ADDRESS", None)
+if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+    sys.exit("FAILED: no D-Bus session; run this under dbus-run-session")
+
+import gi  # noqa: E402
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+from Xlib import X  # noqa: E402
+
+from harness import Failure, Program, check, run, wait_until  # noqa: E402
+
+BUTTON = {"lbStandard": (190 + 11 + 37, 20 + 12), "lbVirtual": (190 + 11 + 37, 46 + 12)}
+ENTRY = (190 + 13 + 36, 75 + 10)
+LIST = (0, 0, 190, 158)
+
+
+class SessionManager:
+    """Our session manager, driven through its standard input; what it reports is read line by line."""
+
+    def __init__(self, executable):
+        self.process = subprocess.Popen([executable], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                        bufsize=1)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+        first = self.expect("listening")
+        self.address = first.split(" ", 1)[1]
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.strip())
+
+    def send(self, command):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+
+    def expect(self, start, timeout=20):
+        """The next reported line, which must begin with `start`."""
+        try:
+            line = self.lines.get(timeout=timeout)
+        except queue.Empty:
+            raise Failure(f"the session manager heard no {start!r} within {timeout} s")
+        check(line.startswith(start), f"the session manager reported {line!r}, not {start!r}")
+        return line
+
+    def save(self, command):
+        """Asks for a session save and waits until the program has answered it, successfully."""
+        self.send(command)
+        line = self.expect("save-yourself-done")
+        check(line == "save-yourself-done success=1", f"the program answered the {command} with {line!r}")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.send("quit")
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+
+
+def find_application():
+    desktop = Atspi.get_desktop(0)
+    for index in range(desktop.get_child_count()):
+        application = desktop.get_child_at_index(index)
+        if application is not None and application.get_name() == "listfill":
+            return application
+    return None
+
+
+def find_list(application):
+    pending = [application]
+    while pending:
+        node = pending.pop(0)
+        if node.get_role() == Atspi.Role.LIST:
+            return node
+        pending.extend(child for child in (node.get_child_at_index(i) for i in range(node.get_child_count()))
+                       if child is not None)
+    raise Failure("the list is not found over AT-SPI")
+
+
+def rows(list_box, indices):
+    """The row count and the names of the rows at `indices`, over AT-SPI."""
+    count = list_box.get_child_count()
+    return count, [list_box.get_child_at_index(i).get_name() for i in indices if i < count]
+
+
+def cpu_ticks(program):
+    fields = open(f"/proc/{program.process.pid}/stat").read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def settle(program, timeout=60):
+    """Waits until the program has stopped working."""
+    deadline = time.monotonic() + timeout
+    last = cpu_ticks(program)
+    while time.monotonic() < deadline:
+        time.sleep(0.3)
+        now = cpu_ticks(program)
+        if now == last:
+            return
+        last = now
+    raise Failure(f"the program was still busy after {timeout} s")
+
+
+def list_image(program):
+    x, y, width, height = LIST
+    return program.window.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF).data
+
+
+def set_n(program, text):
+    program.click(*ENTRY)
+    program.press_key("End")
+    for _ in range(8):
+        program.press_key("BackSpace")
+    program.type_keys(text)
+    program.press_key("Tab")
+
+
+def expected_rows(n, indices):
+    return n + 1, [f"    {i:06d}" for i in indices if i <= n]
+
+
+def start(executable, manager):
+    program = Program(executable, env={"SESSION_MANAGER": manager.address, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+    manager.expect("registered")
+    application = wait_until(find_application, 20, "listfill on the AT-SPI bus")
+    return program, find_list(application)
+
+
+def test_saves_and_cancelled_log_off(executable, manager):
+    program, list_box = start(executable, manager)
+    try:
+        # A checkpoint after a fill.
+        program.click(*BUTTON["lbVirtual"])
+        settle(program)
+        indices = [0, 1, 25000, 50000]
+        check(rows(list_box, indices) == expected_rows(50000, indices), "the virtual fill of 50,000 went wrong")
+        painted = list_image(program)
+        manager.save("checkpoint")
+        settle(program)
+        seen = rows(list_box, indices)
+        check(seen == expected_rows(50000, indices), f"after a checkpoint the rows read {seen}")
+        program.window.clear_area(0, 0, 0, 0, True)  # an expose: the list paints its rows again
+        program.display.sync()
+        settle(program)
+        check(list_image(program) == painted, "after a checkpoint the list paints differently")
+
+        # A checkpoint during a 1,000,000-line fill.
+        set_n(program, "1000000")
+        settle(program)
+        program.click(*BUTTON["lbVirtual"])
+        wait_until(lambda: cpu_ticks(program) > 0 and list_box.get_child_count() == 0, 10, "the fill to start")
+        manager.save("checkpoint")
+        check(list_box.get_child_count() == 0, "the fill was over before the checkpoint was answered")
+        settle(program)
+        indices = [0, 500000, 999999, 1000000]
+        seen = rows(list_box, indices)
+        check(seen == expected_rows(1000000, indices), f"after a checkpoint during the fill the rows read {seen}")
+
+        # The save before a log-off, then the log-off cancelled.
+        manager.save("shutdown")
+        seen = rows(list_box, indices)
+        check(seen == expected_rows(1000000, indices), f"after the save before a log-off the rows read {seen}")
+        manager.send("cancel")
+        settle(program)
+        seen = rows(list_box, indices)
+        check(seen == expected_rows(1000000, indices), f"after a cancelled log-off the rows read {seen}")
+        set_n(program, "10000")
+        program.click(*BUTTON["lbStandard"])
+        settle(program)
+        indices = [0, 10000]
+        seen = rows(list_box, indices)
+        check(seen == expected_rows(10000, indices), f"a fill after a cancelled log-off shows {seen}")
+
+        # The log-off.
+        manager.save("shutdown")
+        manager.send("die")
+        code = program.wait_exit(20)
+        check(code == 0, f"after the log-off the exit code is {code}, not 0")
+        manager.expect("closed")
+    finally:
+        program.kill()
+
+
+def test_log_off_during_fill(executable, manager):
+    program, list_box = start(executable, manager)
+    try:
+        set_n(program, "1000000")
+        settle(program)
+        program.click(*BUTTON["lbStandard"])
+        wait_until(lambda: cpu_ticks(program) > 0 and list_box.get_child_count() == 0, 10, "the fill to start")
+        manager.save("shutdown")
+        manager.send("die")
+        code = program.wait_exit(20)
+        check(code == 0, f"after a log-off during a fill the exit code is {code}, not 0")
+        manager.expect("closed")
+    finally:
+        program.kill()
+
+
+def test(executable):
+    manager = SessionManager(sys.argv[2])
+    try:
+        test_saves_and_cancelled_log_off(executable, manager)
+        test_log_off_during_fill(executable, manager)
+    finally:
+        manager.stop()
+
+
+run(test)
