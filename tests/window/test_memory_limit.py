@@ -89,7 +89,7 @@ def outcome(program, what, timeout=90):
         now = cpu_ticks(program)
         if now != last:
             last, quiet_since = now, time.monotonic()
-        elif time.monotonic() - quiet_since > 0.6:
+        elif time.monotonic() - quiet_since > 1.0:
             return "idle"
     raise Failure(f"the program was still busy {timeout} s after {what}")
 
