@@ -11,29 +11,16 @@ the list's row count are read over AT-SPI once the limit has been lifted, since 
 tested, not the reading. Needs a session bus (run it under dbus-run-session). Not for sanitizer builds,
 which cannot run under an address-space limit."""
 
-import os
 import subprocess
-import sys
-import time
 
-os.environ.pop("AT_SPI_BUS_ADDRESS", None)
-if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
-    sys.exit("FAILED: no D-Bus session; run this under dbus-run-session")
+from Xlib import X
 
-import gi  # noqa: E402
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
-from Xlib import X  # noqa: E402
-
-from harness import Failure, Program, check, run, wait_until  # noqa: E402
+from harness import Failure, Program, check, run, wait_until
+from window import BUTTON, LIST, Atspi, descendants, find_application, find_list, set_n, wait_idle
 
 SPARE_MB = range(2, 49, 2)
 MESSAGES = ("メモリが不足しています", "行を挿入できません")
 ROWS = 1000001
-BUTTON = {"lbStandard": (190 + 11 + 37, 20 + 12), "lbVirtual": (190 + 11 + 37, 46 + 12)}
-ENTRY = (190 + 13 + 36, 75 + 10)
-LIST = (0, 0, 190, 158)
 
 
 def status_kb(program, field):
@@ -53,9 +40,6 @@ def limit(program, spare_mb):
     subprocess.run(["prlimit", f"--pid={program.process.pid}", f"--as={value}:"], check=True)
 
 
-def cpu_ticks(program):
-    fields = open(f"/proc/{program.process.pid}/stat").read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])
 
 
 def message_windows(program):
@@ -78,41 +62,10 @@ def alive(program, what):
 
 def outcome(program, what, timeout=90):
     """Waits until a message box is up ("message") or the program has gone idle ("idle")."""
-    deadline = time.monotonic() + timeout
-    last = cpu_ticks(program)
-    quiet_since = time.monotonic()
-    while time.monotonic() < deadline:
-        time.sleep(0.1)
+    def message_up():
         alive(program, what)
-        if message_windows(program):
-            return "message"
-        now = cpu_ticks(program)
-        if now != last:
-            last, quiet_since = now, time.monotonic()
-        elif time.monotonic() - quiet_since > 1.0:
-            return "idle"
-    raise Failure(f"the program was still busy {timeout} s after {what}")
-
-
-def find_application():
-    desktop = Atspi.get_desktop(0)
-    for index in range(desktop.get_child_count()):
-        application = desktop.get_child_at_index(index)
-        if application is not None and application.get_name() == "listfill":
-            return application
-    return None
-
-
-def descendants(root):
-    """Every object below root, breadth first, leaving out the rows of lists that manage them."""
-    pending = [root]
-    while pending:
-        node = pending.pop(0)
-        yield node
-        if node.get_state_set().contains(Atspi.StateType.MANAGES_DESCENDANTS):
-            continue
-        pending.extend(child for child in (node.get_child_at_index(i) for i in range(node.get_child_count()))
-                       if child is not None)
+        return bool(message_windows(program))
+    return "message" if wait_idle(program, timeout, stop=message_up) else "idle"
 
 
 def answering_application(what):
@@ -132,9 +85,7 @@ def shown_message(what):
 
 
 def row_count(what):
-    application = answering_application(what)
-    list_box = next(node for node in descendants(application) if node.get_role() == Atspi.Role.LIST)
-    return list_box.get_child_count()
+    return find_list(answering_application(what)).get_child_count()
 
 
 def dismiss_message(program, what):
@@ -143,13 +94,6 @@ def dismiss_message(program, what):
     wait_until(lambda: not message_windows(program), 20, f"the message box to go after {what}")
 
 
-def set_n(program, text):
-    program.click(*ENTRY)
-    program.press_key("End")
-    for _ in range(8):
-        program.press_key("BackSpace")
-    program.type_keys(text)
-    program.press_key("Tab")
 
 
 def first_row_drawn(program):
@@ -175,6 +119,12 @@ def one_run(executable, button, spare_mb, follow_up_limited):
             text = wait_until(lambda: shown_message(what), 20, f"the message box's text after {what}")
             seen = f"message {text}"
             dismiss_message(program, what)
+            # A generation that ran out hands nothing over; a copy that ran out keeps the rows it made.
+            rows = row_count(what)
+            if text == MESSAGES[0]:
+                check(rows in (0, ROWS), f"{what}: {text}, and the list has {rows} rows, not 0 or {ROWS}")
+            else:
+                check(rows < ROWS, f"{what}: {text}, yet the list has all {rows} rows")
         else:
             rows = row_count(what)
             check(rows == ROWS, f"{what}: no message, and the list has {rows} rows, not {ROWS}")

@@ -10,28 +10,16 @@ window: a session save changes nothing, a log-off that goes ahead ends the progr
 
 Usage: test_session.py <listfill> <sessionmanager>. Needs a session bus (run it under dbus-run-session)."""
 
-import os
 import queue
 import subprocess
 import sys
 import threading
 import time
 
-os.environ.pop("AT_SPI_BUS_ADDRESS", None)
-if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
-    sys.exit("FAILED: no D-Bus session; run this under dbus-run-session")
+from Xlib import X
 
-import gi  # noqa: E402
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
-from Xlib import X  # noqa: E402
-
-from harness import Failure, Program, check, run, wait_until  # noqa: E402
-
-BUTTON = {"lbStandard": (190 + 11 + 37, 20 + 12), "lbVirtual": (190 + 11 + 37, 46 + 12)}
-ENTRY = (190 + 13 + 36, 75 + 10)
-LIST = (0, 0, 190, 158)
+from harness import Failure, Program, check, run, wait_until
+from window import BUTTON, LIST, find_application, find_list, set_n, wait_idle
 
 
 class SessionManager:
@@ -77,24 +65,8 @@ class SessionManager:
                 self.process.kill()
 
 
-def find_application():
-    desktop = Atspi.get_desktop(0)
-    for index in range(desktop.get_child_count()):
-        application = desktop.get_child_at_index(index)
-        if application is not None and application.get_name() == "listfill":
-            return application
-    return None
 
 
-def find_list(application):
-    pending = [application]
-    while pending:
-        node = pending.pop(0)
-        if node.get_role() == Atspi.Role.LIST:
-            return node
-        pending.extend(child for child in (node.get_child_at_index(i) for i in range(node.get_child_count()))
-                       if child is not None)
-    raise Failure("the list is not found over AT-SPI")
 
 
 def rows(list_box, indices):
@@ -103,22 +75,6 @@ def rows(list_box, indices):
     return count, [list_box.get_child_at_index(i).get_name() for i in indices if i < count]
 
 
-def cpu_ticks(program):
-    fields = open(f"/proc/{program.process.pid}/stat").read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])
-
-
-def settle(program, timeout=60):
-    """Waits until the program has stopped working."""
-    deadline = time.monotonic() + timeout
-    last = cpu_ticks(program)
-    while time.monotonic() < deadline:
-        time.sleep(0.3)
-        now = cpu_ticks(program)
-        if now == last:
-            return
-        last = now
-    raise Failure(f"the program was still busy after {timeout} s")
 
 
 def list_image(program):
@@ -126,13 +82,6 @@ def list_image(program):
     return program.window.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF).data
 
 
-def set_n(program, text):
-    program.click(*ENTRY)
-    program.press_key("End")
-    for _ in range(8):
-        program.press_key("BackSpace")
-    program.type_keys(text)
-    program.press_key("Tab")
 
 
 def expected_rows(n, indices):
@@ -146,27 +95,36 @@ def start(executable, manager):
     return program, find_list(application)
 
 
+def log_off(program, manager, what):
+    """The save before a log-off, then the log-off: the program must end with exit code 0."""
+    manager.save("shutdown")
+    manager.send("die")
+    code = program.wait_exit(20)
+    check(code == 0, f"after a log-off {what} the exit code is {code}, not 0")
+    manager.expect("closed")
+
+
 def test_saves_and_cancelled_log_off(executable, manager):
     program, list_box = start(executable, manager)
     try:
         # A checkpoint after a fill.
         program.click(*BUTTON["lbVirtual"])
-        settle(program)
+        wait_idle(program)
         indices = [0, 1, 25000, 50000]
         check(rows(list_box, indices) == expected_rows(50000, indices), "the virtual fill of 50,000 went wrong")
         painted = list_image(program)
         manager.save("checkpoint")
-        settle(program)
+        wait_idle(program)
         seen = rows(list_box, indices)
         check(seen == expected_rows(50000, indices), f"after a checkpoint the rows read {seen}")
         program.window.clear_area(0, 0, 0, 0, True)  # an expose: the list paints its rows again
         program.display.sync()
-        settle(program)
+        wait_idle(program)
         check(list_image(program) == painted, "after a checkpoint the list paints differently")
 
         # A checkpoint during a 1,000,000-line fill.
         set_n(program, "1000000")
-        settle(program)
+        wait_idle(program)
         # The fill takes some tens of milliseconds: the checkpoint is sent a few milliseconds after the
         # click. The row count is 0 while the fill runs, so a count of 0 read once the checkpoint has been
         # answered shows that it was answered during the fill; on a busy machine it may come before the
@@ -176,7 +134,7 @@ def test_saves_and_cancelled_log_off(executable, manager):
             time.sleep(0.005)
             manager.save("checkpoint")
             during = list_box.get_child_count() == 0
-            settle(program)
+            wait_idle(program)
             if during:
                 break
         check(during, "no checkpoint of 5 was answered during the fill")
@@ -189,22 +147,17 @@ def test_saves_and_cancelled_log_off(executable, manager):
         seen = rows(list_box, indices)
         check(seen == expected_rows(1000000, indices), f"after the save before a log-off the rows read {seen}")
         manager.send("cancel")
-        settle(program)
+        wait_idle(program)
         seen = rows(list_box, indices)
         check(seen == expected_rows(1000000, indices), f"after a cancelled log-off the rows read {seen}")
         set_n(program, "10000")
         program.click(*BUTTON["lbStandard"])
-        settle(program)
+        wait_idle(program)
         indices = [0, 10000]
         seen = rows(list_box, indices)
         check(seen == expected_rows(10000, indices), f"a fill after a cancelled log-off shows {seen}")
 
-        # The log-off.
-        manager.save("shutdown")
-        manager.send("die")
-        code = program.wait_exit(20)
-        check(code == 0, f"after the log-off the exit code is {code}, not 0")
-        manager.expect("closed")
+        log_off(program, manager, "after the fills")
     finally:
         program.kill()
 
@@ -213,14 +166,10 @@ def test_log_off_during_fill(executable, manager):
     program, list_box = start(executable, manager)
     try:
         set_n(program, "1000000")
-        settle(program)
+        wait_idle(program)
         program.click(*BUTTON["lbStandard"])
         time.sleep(0.005)
-        manager.save("shutdown")
-        manager.send("die")
-        code = program.wait_exit(20)
-        check(code == 0, f"after a log-off during a fill the exit code is {code}, not 0")
-        manager.expect("closed")
+        log_off(program, manager, "during a fill")
     finally:
         program.kill()
 
