@@ -29,8 +29,8 @@ constexpr auto kClockReadsAtLeast = 20us;
 constexpr auto kClockReadsAtMost = 80us;
 constexpr int kMaxCallsPerClockRead = 4096;
 
-// Address space held back for reporting that memory ran out: room for a message box with its window,
-// its text and its painting, measured at a few megabytes, with room to spare.
+// Address space held back for reporting that memory ran out: room for the message box with its window,
+// its text and its painting, and for the window's repainting after it, with a wide margin.
 constexpr std::size_t kReserveBytes = 16 << 20;
 
 // The toolkit's pool of helper threads, which splits large fills and image scaling across threads. The
@@ -113,10 +113,11 @@ void TApplication::Initialize()
     FApp = std::make_unique<TToolkitApplication>(FArgc, FArgv);
     FApp->setQuitOnLastWindowClosed(false); // the main form ends the program, see TForm::closeEvent
     InstallAccessibleFactory();
-    // A session save, a checkpoint or the one before a log-off, changes nothing here: the program keeps
+    // A session save, a checkpoint or the one before a log-off, is not answered here: the program keeps
     // no state to save, and its data list lives until the window closes. A log-off that goes ahead closes
     // the window as the close box does (Qt turns the session manager's "die" into a quit, which closes
     // every window), so the close question is asked then, once.
+
     PrepareHelperThreads();
     FProgramName = QCoreApplication::applicationName().toLocal8Bit();
     FOutOfMemoryText = ErrorText::OutOfMemory().toUtf8();
