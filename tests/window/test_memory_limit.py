@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 """A 1,000,000-line fill of each style when memory really runs out: the running program's address space
-is capped with prlimit at what it uses plus a few megabytes, from 2 to 48, and a button is pressed
+is capped with prlimit at what it uses plus a few megabytes, from 0 to 48, and a button is pressed
 through the X server. Each run must end with the list showing all 1,000,001 rows, or with a message box
 saying "メモリが不足しています" or "行を挿入できません"; the program must not die or hang. The same
 window then takes a 10,000-line fill, in every other run still under a limit, and ends with exit code 0
@@ -18,7 +18,7 @@ from Xlib import X
 from harness import Failure, Program, check, run, wait_until
 from window import BUTTON, LIST, Atspi, descendants, find_application, find_list, set_n, wait_idle
 
-SPARE_MB = range(2, 49, 2)
+SPARE_MB = (0, 1, *range(2, 49, 2))
 MESSAGES = ("メモリが不足しています", "行を挿入できません")
 ROWS = 1000001
 
