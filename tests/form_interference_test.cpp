@@ -160,10 +160,11 @@ TEST_F(Window, SessionSaveNeitherStopsAFillNorEmptiesARow)
         Open(form, 30);
         CountCloseQuestions(form, questions);
         const TStringList *dataList = form.TextDataList();
+        pumps = 0;
         if (c.atPump) {
             PressWith(form, c.style, c.atPump, SaveSession);
         } else {
-            PressWith(form, c.style, 0, [] {});
+            Press(form, c.style);
             SaveSession();
         }
 
@@ -213,13 +214,14 @@ TEST_F(LogOff, ClosesTheMainFormAskingTheCloseQuestionOnce)
         Open(form, 30);
         ASSERT_NE(form.TextDataList(), nullptr);
         const int before = questions;
+        pumps = 0;
         if (c.atPump) {
             PressWith(form, lbVirtual, c.atPump, [] {
                 SaveSession();
                 Quit();
             });
         } else {
-            PressWith(form, lbVirtual, 0, [] {});
+            Press(form, lbVirtual);
             SaveSession();
             Quit();
         }
