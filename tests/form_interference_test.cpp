@@ -140,7 +140,24 @@ QMetaObject::Connection CountCloseQuestions(TForm &form, int &count)
     return QObject::connect(&form, &TForm::OnCloseQuery, &form, [&count](QObject *, bool &) { ++count; });
 }
 
-TEST_F(Window, SessionSaveNeitherStopsAFillNorEmptiesARow)
+// The session manager speaks to the application, and through it to the main form.
+class MainForm : public Window
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!Form1)
+            Application->CreateForm(Form1);
+    }
+
+    static void Quit()
+    {
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    }
+};
+
+TEST_F(MainForm, SessionSaveNeitherStopsAFillNorEmptiesARow)
 {
     const struct
     {
@@ -153,12 +170,14 @@ TEST_F(Window, SessionSaveNeitherStopsAFillNorEmptiesARow)
         {"during a standard fill", lbStandard, 5},
         {"during a virtual fill", lbVirtual, 5},
     };
+    ASSERT_EQ(Application->MainForm(), Form1);
+    TForm1 &form = *Form1;
+    int questions = 0;
+    const QMetaObject::Connection counting = CountCloseQuestions(form, questions);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        int questions = 0;
-        TForm1 form;
         Open(form, 30);
-        CountCloseQuestions(form, questions);
+        questions = 0;
         const TStringList *dataList = form.TextDataList();
         pumps = 0;
         if (c.atPump) {
@@ -175,27 +194,12 @@ TEST_F(Window, SessionSaveNeitherStopsAFillNorEmptiesARow)
         EXPECT_EQ(questions, 0);
         EXPECT_TRUE(form.isVisible());
     }
+    QObject::disconnect(counting);
 }
 
 // A log-off that goes ahead ends with the session manager's "die", which Qt turns into a quit of the
 // application; the quit closes the main form as its close box does, asking the close question once.
-class LogOff : public Window
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        if (!Form1)
-            Application->CreateForm(Form1);
-    }
-
-    static void Quit()
-    {
-        QEvent quit(QEvent::Quit);
-        QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
-    }
-};
-
-TEST_F(LogOff, ClosesTheMainFormAskingTheCloseQuestionOnce)
+TEST_F(MainForm, LogOffClosesItAskingTheCloseQuestionOnce)
 {
     ASSERT_EQ(Application->MainForm(), Form1);
     TForm1 &form = *Form1;
