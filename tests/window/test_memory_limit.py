@@ -16,7 +16,7 @@ import subprocess
 from Xlib import X
 
 from harness import Failure, Program, check, run, wait_until
-from window import BUTTON, LIST, Atspi, descendants, find_application, find_list, set_n, wait_idle
+from window import BUTTON, LIST, Atspi, descendants, find_application, find_list, row_count, set_n, wait_idle
 
 SPARE_MB = (0, 1, *range(2, 49, 2))
 MESSAGES = ("メモリが不足しています", "行を挿入できません")
@@ -84,8 +84,8 @@ def shown_message(what):
     return None
 
 
-def row_count(what):
-    return find_list(answering_application(what)).get_child_count()
+def rows_shown(what):
+    return row_count(find_list(answering_application(what)))
 
 
 def dismiss_message(program, what):
@@ -120,13 +120,13 @@ def one_run(executable, button, spare_mb, follow_up_limited):
             seen = f"message {text}"
             dismiss_message(program, what)
             # A generation that ran out hands nothing over; a copy that ran out keeps the rows it made.
-            rows = row_count(what)
+            rows = rows_shown(what)
             if text == MESSAGES[0]:
                 check(rows in (0, ROWS), f"{what}: {text}, and the list has {rows} rows, not 0 or {ROWS}")
             else:
                 check(rows < ROWS, f"{what}: {text}, yet the list has all {rows} rows")
         else:
-            rows = row_count(what)
+            rows = rows_shown(what)
             check(rows == ROWS, f"{what}: no message, and the list has {rows} rows, not {ROWS}")
             seen = "all rows"
 
@@ -141,7 +141,7 @@ def one_run(executable, button, spare_mb, follow_up_limited):
                 dismiss_message(program, f"the 10,000-line fill after {what}")
         else:
             check(after == "idle", f"the 10,000-line fill after {what} showed a message with no limit")
-            rows = row_count(f"the 10,000-line fill after {what}")
+            rows = rows_shown(f"the 10,000-line fill after {what}")
             check(rows == 10001, f"the 10,000-line fill after {what} left {rows} rows")
             check(first_row_drawn(program), f"the list shows no rows after the 10,000-line fill after {what}")
         alive(program, f"after {what}")

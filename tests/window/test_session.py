@@ -19,7 +19,7 @@ import time
 from Xlib import X
 
 from harness import Failure, Program, check, run, wait_until
-from window import BUTTON, LIST, find_application, find_list, set_n, wait_idle
+from window import BUTTON, LIST, find_application, find_list, row_count, row_name, set_n, wait_idle
 
 
 class SessionManager:
@@ -71,8 +71,8 @@ class SessionManager:
 
 def rows(list_box, indices):
     """The row count and the names of the rows at `indices`, over AT-SPI."""
-    count = list_box.get_child_count()
-    return count, [list_box.get_child_at_index(i).get_name() for i in indices if i < count]
+    count = row_count(list_box)
+    return count, [row_name(list_box, i) for i in indices if i < count]
 
 
 
@@ -133,7 +133,7 @@ def test_saves_and_cancelled_log_off(executable, manager):
             program.click(*BUTTON["lbVirtual"])
             time.sleep(0.005)
             manager.save("checkpoint")
-            during = list_box.get_child_count() == 0
+            during = row_count(list_box) == 0
             wait_idle(program)
             if during:
                 break

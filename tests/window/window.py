@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 """What the memory and session tests share about listfill's window: where its controls are, typing N into
-its entry, telling when it has stopped working, and finding it and its list over AT-SPI. Importing it
+its entry, telling when it has stopped working, and finding it, its list and its rows over AT-SPI. Importing it
 needs a session bus, as AT-SPI does."""
 
 import os
@@ -83,3 +83,12 @@ def find_list(application):
         if node.get_role() == Atspi.Role.LIST:
             return node
     raise Failure("the list is not found over AT-SPI")
+
+
+def row_count(list_box):
+    """The list's rows, as its table counts them: its children are only the rows in view."""
+    return Atspi.Table.get_n_rows(list_box)
+
+
+def row_name(list_box, index):
+    return Atspi.Table.get_accessible_at(list_box, index, 0).get_name()
