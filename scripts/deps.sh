@@ -20,6 +20,8 @@ LISTFILL_PACKAGES=(
     desktop-file-utils appstream man-db file locales
     # the Debian package (dpkg-shlibdeps), its check, and its test in a clean Debian root
     dpkg-dev lintian debootstrap
+    # the session manager that the session test drives, and prlimit for the memory test
+    libsm-dev libice-dev util-linux
 )
 
 install_missing_packages() {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The window under interference, through its real handlers: the close box during a fill, a log-off that
-// asks the close question and is then cancelled, and memory running out during a fill. The application's
-// event pump is scripted, so that things happen at chosen pump calls of a generation.
+// The window under interference, through its real handlers: the close box during a fill, session saves
+// and a log-off, and memory running out during a fill. The application's event pump is scripted, so that
+// things happen at chosen pump calls of a generation.
 
 #include "expectedlines.h"
 #include "linelimits.h"
@@ -12,6 +12,8 @@
 #include <widgets/tapplication.h>
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QtGui/private/qguiapplication_p.h>
 
 #include <gtest/gtest.h>
 
@@ -122,63 +124,118 @@ TEST_F(Window, TheEntryChangedDuringAFillIsForTheNextPress)
     }
 }
 
-// The session manager asks the main form's close question before a log-off, and the log-off is cancelled.
-class CancelledLogOff : public Window
+// A session save, a checkpoint or the one before a log-off, reaches Qt's application object as a request
+// to commit data and then to save state, as the session manager's "save yourself" does. It changes
+// nothing: a fill goes on, no row empties, no close question is asked.
+void SaveSession()
+{
+    QGuiApplicationPrivate *application = QGuiApplicationPrivate::instance();
+    application->commitData();
+    application->saveState();
+}
+
+/// Counts in `count` the close questions that `form` is asked.
+QMetaObject::Connection CountCloseQuestions(TForm &form, int &count)
+{
+    return QObject::connect(&form, &TForm::OnCloseQuery, &form, [&count](QObject *, bool &) { ++count; });
+}
+
+// The session manager speaks to the application, and through it to the main form.
+class MainForm : public Window
 {
 protected:
     static void SetUpTestSuite()
     {
         if (!Form1)
             Application->CreateForm(Form1);
-        Open(*Form1, 30);
+    }
+
+    static void Quit()
+    {
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
     }
 };
 
-TEST_F(CancelledLogOff, WindowStaysOpenWithoutDataListAndNextFillMakesAFreshOne)
+TEST_F(MainForm, SessionSaveNeitherStopsAFillNorEmptiesARow)
 {
+    const struct
+    {
+        const char *name;
+        TListBoxStyle style;
+        int atPump; // 0: after the fill
+    } cases[] = {
+        {"after a standard fill", lbStandard, 0},
+        {"after a virtual fill", lbVirtual, 0},
+        {"during a standard fill", lbStandard, 5},
+        {"during a virtual fill", lbVirtual, 5},
+    };
+    ASSERT_EQ(Application->MainForm(), Form1);
     TForm1 &form = *Form1;
-    Press(form, lbVirtual);
-    ExpectShows(form, lbVirtual, 30);
+    int questions = 0;
+    const QMetaObject::Connection counting = CountCloseQuestions(form, questions);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(form, 30);
+        questions = 0;
+        const TStringList *dataList = form.TextDataList();
+        pumps = 0;
+        if (c.atPump) {
+            PressWith(form, c.style, c.atPump, SaveSession);
+        } else {
+            Press(form, c.style);
+            SaveSession();
+        }
 
-    EXPECT_TRUE(Application->QueryEndSession());
-    EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(form.TextDataList(), nullptr);
-    // The virtual rows are still there; asked for, they answer empty text, also when painted.
-    ASSERT_EQ(form.ListBox1->Items().Count(), 31);
-    EXPECT_EQ(form.ListBox1->Items().Strings(0), QString());
-    EXPECT_EQ(form.ListBox1->Items().Strings(30), QString());
-    form.ListBox1->repaint();
-
-    Press(form, lbStandard);
-    ExpectShows(form, lbStandard, 30);
-    Press(form, lbVirtual);
-    ExpectShows(form, lbVirtual, 30);
+        EXPECT_EQ(pumps, 31) << "the generation did not run to its end";
+        EXPECT_EQ(form.TextDataList(), dataList);
+        ExpectShows(form, c.style, 30);
+        form.ListBox1->repaint();
+        EXPECT_EQ(questions, 0);
+        EXPECT_TRUE(form.isVisible());
+    }
+    QObject::disconnect(counting);
 }
 
-TEST_F(CancelledLogOff, DuringFillStopsTheGenerationAndLeavesTheWindowOpen)
+// A log-off that goes ahead ends with the session manager's "die", which Qt turns into a quit of the
+// application; the quit closes the main form as its close box does, asking the close question once.
+TEST_F(MainForm, LogOffClosesItAskingTheCloseQuestionOnce)
 {
+    ASSERT_EQ(Application->MainForm(), Form1);
     TForm1 &form = *Form1;
-    atPump = {{5, [] { EXPECT_TRUE(Application->QueryEndSession()); }}};
-    Press(form, lbStandard);
+    int questions = 0;
+    const QMetaObject::Connection counting = CountCloseQuestions(form, questions);
+    const struct
+    {
+        const char *name;
+        int atPump; // 0: after the fill
+    } cases[] = {
+        {"after a fill", 0},
+        {"during a fill", 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(form, 30);
+        ASSERT_NE(form.TextDataList(), nullptr);
+        const int before = questions;
+        pumps = 0;
+        if (c.atPump) {
+            PressWith(form, lbVirtual, c.atPump, [] {
+                SaveSession();
+                Quit();
+            });
+        } else {
+            Press(form, lbVirtual);
+            SaveSession();
+            Quit();
+        }
 
-    EXPECT_EQ(pumps, 5) << "the generation went on after the data list was released";
-    EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(form.TextDataList(), nullptr);
-    EXPECT_EQ(form.ListBox1->Style(), lbStandard);
-    EXPECT_EQ(form.ListBox1->Items().Count(), 0);
-
-    atPump.clear();
-    Press(form, lbVirtual);
-    ExpectShows(form, lbVirtual, 30);
-}
-
-TEST_F(CancelledLogOff, CloseQueryThatSaysNoAnswersNo)
-{
-    const QMetaObject::Connection refuse =
-        QObject::connect(Form1, &TForm::OnCloseQuery, Form1, [](QObject *, bool &canClose) { canClose = false; });
-    EXPECT_FALSE(Application->QueryEndSession());
-    QObject::disconnect(refuse);
-    EXPECT_TRUE(Form1->isVisible());
+        EXPECT_EQ(questions - before, 1);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(form.TextDataList(), nullptr);
+        EXPECT_EQ(pumps, c.atPump ? c.atPump : 31) << "the generation went on after the window closed";
+    }
+    QObject::disconnect(counting);
 }
 
 // Storing the 21st line fails: the 20 lines made stay, the list is not handed over, the message is the

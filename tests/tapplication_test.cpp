@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
+#include <QWidget>
 
+#include <functional>
 #include <iostream>
 #include <new>
 #include <stdexcept>
@@ -94,6 +98,91 @@ TEST_F(ErrorHandlerTest, HandleExceptionLaterReportsAfterTheCurrentEvent)
 
     EXPECT_FALSE(reportedDuringTheEvent);
     EXPECT_EQ(FMessages, QStringList{u"painted row"_s});
+}
+
+TEST_F(ErrorHandlerTest, OneLaterReportWaitsAtATimeAndTheRestGoToStandardError)
+{
+    testing::internal::CaptureStderr();
+    Application->HandleExceptionLater(std::make_exception_ptr(EListError(u"row 1"_s)));
+    Application->HandleExceptionLater(std::make_exception_ptr(EListError(u"row 2"_s)));
+    QCoreApplication::processEvents();
+    Application->HandleExceptionLater(std::make_exception_ptr(EListError(u"row 3"_s)));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(FMessages, (QStringList{u"row 1"_s, u"row 3"_s}));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "tapplication_test: row 2\n");
+}
+
+// Throws from its paint event, as painting does when a string cannot be allocated.
+class FailingPaint : public QWidget
+{
+public:
+    std::function<void()> raise;
+    int painted = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        ++painted;
+        if (raise)
+            raise();
+    }
+};
+
+TEST_F(ErrorHandlerTest, AnErrorEscapingTheToolkitWhilePaintingIsReportedAndPaintingGoesOn)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> raise;
+        QString message;
+    } cases[] = {
+        {"std::bad_alloc", [] { throw std::bad_alloc(); }, u"メモリが不足しています"_s},
+        {"platform error", [] { throw EListError(u"行を挿入できません"_s); }, u"行を挿入できません"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FMessages.clear();
+        FailingPaint widget;
+        widget.resize(50, 50);
+        widget.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        widget.raise = c.raise;
+        widget.repaint();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(FMessages, QStringList{c.message});
+
+        widget.raise = nullptr;
+        const int before = widget.painted;
+        widget.repaint();
+        EXPECT_EQ(widget.painted, before + 1);
+    }
+}
+
+// When the report itself fails, as a message box does when memory has run out, the message goes to
+// standard error in one line and nothing escapes.
+TEST(ErrorHandler, AReportThatFailsGoesToStandardErrorInOneLine)
+{
+    const struct
+    {
+        const char *name;
+        std::exception_ptr error;
+        std::string line;
+    } cases[] = {
+        {"out of memory", std::make_exception_ptr(std::bad_alloc()), "tapplication_test: メモリが不足しています\n"},
+        {"platform error", std::make_exception_ptr(EListError(u"行を挿入できません"_s)),
+         "tapplication_test: 行を挿入できません\n"},
+        {"other standard error", std::make_exception_ptr(std::runtime_error("disk on fire")),
+         "tapplication_test: disk on fire\n"},
+    };
+    Application->OnException = [](const QString &) { throw std::bad_alloc(); };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        Application->HandleException(c.error);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    }
+    Application->OnException = nullptr;
 }
 
 // Counts the turns of the event loop: it posts itself an event, and each turn delivers the one posted

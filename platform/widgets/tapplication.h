@@ -2,7 +2,10 @@
 #pragma once
 
 #include <core/eventpump.h>
+#include <core/memoryreserve.h>
 
+#include <QByteArray>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -12,6 +15,7 @@
 #include <vector>
 
 class QApplication;
+class QMessageBox;
 class TForm;
 
 /// The program's application object: starts the toolkit, creates the forms and runs the event loop.
@@ -25,7 +29,9 @@ public:
     TApplication &operator=(const TApplication &) = delete;
 
     /// Starts the toolkit. Forms are laid out in pixels for 96 dots per inch, so screen scaling is turned off
-    /// and the style measures as at 96 dots per inch.
+    /// and the style measures as at 96 dots per inch. It also readies, while memory is plentiful, what
+    /// reporting an error needs once memory has run out: a reserve of address space, and the toolkit's
+    /// helper threads, which it could not start then (see PrepareHelperThreads).
     void Initialize();
 
     /// Whether the main form, not a hidden application window, carries the task-bar button.
@@ -55,17 +61,15 @@ public:
     /// Runs instead of ProcessMessages' own work, when set: tests script what happens at each pump.
     std::function<void()> OnProcessMessages;
 
-    /// Asks the main form its close question without closing it: whether the session may end. When the
-    /// session manager asks before a log-off or shut-down, a no cancels it; the answer can also be yes and
-    /// the log-off be cancelled afterwards, and the main form then stays open. Yes without a main form.
-    bool QueryEndSession();
-
     /// Reports an error that escaped an event handler: passes its message to OnException, or, when that
-    /// is not set, shows it in a message box. The event loop then goes on.
-    void HandleException(std::exception_ptr error);
+    /// is not set, shows it in a message box. The event loop then goes on. The memory reserve is given
+    /// back first, so that the report finds room when memory has run out. When the message box cannot be
+    /// shown, or another report is showing, the message goes to standard error in one line instead.
+    void HandleException(std::exception_ptr error) noexcept;
 
     /// Like HandleException, but once the current event has been handled; for errors met while painting.
-    void HandleExceptionLater(std::exception_ptr error);
+    /// Only one such report waits at a time; errors met meanwhile go to standard error.
+    void HandleExceptionLater(std::exception_ptr error) noexcept;
 
     /// Receives the messages of errors instead of the message box, when set.
     std::function<void(const QString &message)> OnException;
@@ -81,6 +85,11 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void Adopt(std::unique_ptr<TForm> form);
+    void ShowMessage(const QString &message);
+    /// Makes the message box ahead of need, so that showing it later asks for little memory.
+    void PrepareMessageBox();
+    /// Writes `error`'s message to standard error in one line, without asking for memory.
+    void WriteStandardError(std::exception_ptr error) const noexcept;
 
     int &FArgc;
     char **FArgv;
@@ -88,6 +97,14 @@ private:
     std::vector<std::unique_ptr<TForm>> FForms;
     TForm *FMainForm = nullptr;
     bool FMainFormOnTaskBar = false;
+
+    TMemoryReserve FReserve;
+    QPointer<QMessageBox> FMessageBox;
+    bool FShowingMessage = false;
+    bool FReportWaiting = false;
+    // Written to standard error when even a message cannot be made: encoded while memory is plentiful.
+    QByteArray FProgramName;
+    QByteArray FOutOfMemoryText;
 
     // The event pump reads the clock only every FCallsPerClockRead calls, a number it keeps aimed at
     // one reading every few tens of microseconds, since a reading costs more than a call does; the
