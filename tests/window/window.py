@@ -1,36 +1,19 @@
 # SPDX-License-Identifier: MIT
-"""What the memory and session tests share about listfill's window: where its controls are, typing N into
-its entry, telling when it has stopped working, and finding it, its list and its rows over AT-SPI. Importing it
-needs a session bus, as AT-SPI does."""
+"""What the memory and session tests share about listfill's window, on top of harness and atspi: typing N
+into its entry, telling when it has stopped working, and finding it, its list and its rows over AT-SPI.
+Importing it needs a session bus, as AT-SPI does."""
 
-import os
-import sys
 import time
 
-os.environ.pop("AT_SPI_BUS_ADDRESS", None)  # the AT-SPI bus of this session, never a desktop's around it
-if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
-    sys.exit("FAILED: no D-Bus session; run this under dbus-run-session")
-
-import gi  # noqa: E402
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402,F401
-
-from harness import Failure  # noqa: E402
-
-# Where things are in the client area: the list on the left, the panel on the right.
-LIST = (0, 0, 190, 158)
-BUTTON = {"lbStandard": (190 + 11 + 37, 20 + 12), "lbVirtual": (190 + 11 + 37, 46 + 12)}
-ENTRY = (190 + 13 + 36, 75 + 10)
+# Importing atspi checks for the session bus and keeps the AT-SPI bus this session's own.
+import atspi
+from atspi import Atspi  # noqa: F401
+from harness import BUTTON, LIST, Failure  # noqa: F401
 
 
 def set_n(program, text):
     """Types N into the number entry as a user does, and leaves it with Tab."""
-    program.click(*ENTRY)
-    program.press_key("End")
-    for _ in range(8):
-        program.press_key("BackSpace")
-    program.type_keys(text)
+    program.set_n(text)
     program.press_key("Tab")
 
 
@@ -58,12 +41,7 @@ def wait_idle(program, timeout=60, quiet=1.0, stop=lambda: False):
 
 
 def find_application():
-    desktop = Atspi.get_desktop(0)
-    for index in range(desktop.get_child_count()):
-        application = desktop.get_child_at_index(index)
-        if application is not None and application.get_name() == "listfill":
-            return application
-    return None
+    return atspi.find_application("listfill")
 
 
 def descendants(root):
@@ -79,10 +57,10 @@ def descendants(root):
 
 
 def find_list(application):
-    for node in descendants(application):
-        if node.get_role() == Atspi.Role.LIST:
-            return node
-    raise Failure("the list is not found over AT-SPI")
+    list_box = atspi.find(application, Atspi.Role.LIST)
+    if list_box is None:
+        raise Failure("the list is not found over AT-SPI")
+    return list_box
 
 
 def row_count(list_box):
