@@ -3,7 +3,7 @@
 display named, with no DISPLAY set; -platform and QT_QPA_PLATFORM choose the platform); --help and
 --version print and end with exit code 0; any other argument gets one line of usage and exit code 2.
 
-Runs under an X server (xvfb-run), whose display is named only by -display."""
+Runs under an X server, whose display is named only by -display."""
 
 import os
 import subprocess

@@ -4,7 +4,7 @@ Japanese locale its words are Japanese, under the C locale English, and in both 
 digits; the window's title and the buttons' captions stay as they are. The Japanese locale is compiled
 for the test with localedef, so that the machine needs none installed.
 
-Needs a session bus, on which the AT-SPI bus is started on demand (run it under dbus-run-session)."""
+Needs a session bus, on which the AT-SPI bus is started on demand."""
 
 import os
 import re
