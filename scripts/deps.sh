@@ -14,8 +14,9 @@ LISTFILL_PACKAGES=(
     xvfb xauth python3 python3-xlib
     at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
     weston fonts-dejavu-core
-    # the screen reader that the real-window accessibility test runs
-    orca
+    # the screen reader that the real-window accessibility test runs, with the voice that a desktop's Orca
+    # speaks with and the sound server, with a sink that plays into nothing, that the voice speaks through
+    orca speech-dispatcher-espeak-ng pulseaudio
     # test: the validators of the installed files, and the Japanese locale's source for localedef
     desktop-file-utils appstream man-db file locales
     # the Debian package (dpkg-shlibdeps), its check, and its test in a clean Debian root

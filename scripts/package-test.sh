@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the Debian package, installs it with apt-get into a clean Debian 12 root made by debootstrap
-# (minbase), and there starts the installed listfill from the PATH under xvfb-run, checks its window and
+# (minbase), and there starts the installed listfill from the PATH under Xvfb, checks its window and
 # closes it, expecting exit code 0. Needs root (it uses sudo otherwise) and the Debian mirror that apt's
 # sources name (or MIRROR=<url>); takes a few minutes, most of them in debootstrap.
 set -euo pipefail
@@ -54,7 +54,7 @@ echo "== debootstrap bookworm from $mirror"
     echo "deb $mirror bookworm-updates main"
     [ -z "$security" ] || echo "deb $security bookworm-security main"
 } | "${as_root[@]}" tee "$root/etc/apt/sources.list" >/dev/null
-"${as_root[@]}" cp "$deb" tests/window/harness.py tests/window/test_start_and_close.py "$root/tmp/"
+"${as_root[@]}" cp "$deb" tests/window/session.py tests/window/harness.py tests/window/test_start_and_close.py "$root/tmp/"
 
 echo "== apt-get install ./$(basename "$deb")"
 root_apt update -q
@@ -68,7 +68,7 @@ libraries=$(in_root sh -c 'set -e; for file in "$(command -v listfill)" /usr/lib
 
 version=$(in_root listfill --version) || { echo "FAILED: listfill --version"; exit 1; }
 echo "$version"
-echo "== the window, under xvfb-run"
+echo "== the window, under Xvfb"
 root_apt install -y -q --no-install-recommends xvfb xauth python3 python3-xlib >/dev/null
-in_root sh -c 'cd /tmp && xvfb-run -a -s "-screen 0 1024x768x24" python3 test_start_and_close.py listfill'
+in_root sh -c 'cd /tmp && python3 session.py --x -- python3 test_start_and_close.py listfill'
 echo "package test passed in $((SECONDS - started)) s"

@@ -35,6 +35,9 @@ class SessionError(Exception):
     pass
 
 
+SERVERS = []  # the servers that this script started
+
+
 def make_home(root):
     """The home and XDG folders inside `root`: the variables that point at them."""
     variables = {}
@@ -74,6 +77,7 @@ def start_with_report(command, what, env, timeout=30, quiet=False):
                                    stderr=subprocess.DEVNULL if quiet else None)
     finally:
         os.close(writing)
+    SERVERS.append(process)
     try:
         return process, read_line(reading, timeout, what)
     except SessionError:
@@ -115,7 +119,11 @@ def descendants_left():
     """Our children still running: the session's servers and the orphans that we adopted."""
     me = str(os.getpid())
     found = []
-    for entry in os.listdir("/proc"):
+    try:
+        entries = os.listdir("/proc")
+    except FileNotFoundError:  # a root without /proc, as the package test's: only the servers are known
+        return [process.pid for process in SERVERS if process.poll() is None]
+    for entry in entries:
         if entry.isdigit():
             try:
                 fields = open(f"/proc/{entry}/stat").read().rsplit(")", 1)[1].split()
