@@ -25,7 +25,7 @@ import re
 import sys
 import time
 
-from harness import Failure, LIST, Program
+from harness import Failure, LIST, Program, wait_until
 from screenreader import Orca, enable_accessibility, isolated_session
 
 BUDGET = 1.0  # seconds from the key to the speech
@@ -176,6 +176,15 @@ def check_list(program, orca, title, n, focus_keys):
     return run
 
 
+def wait_list_focused(program):
+    """Waits until the list has the focus, read over AT-SPI."""
+    from atspi import Atspi, find, find_application, has_state
+    application = wait_until(lambda: find_application("listfill", program.process.pid), 20,
+                             "the program on the AT-SPI bus")
+    list_box = wait_until(lambda: find(application, Atspi.Role.LIST), 10, "the list over AT-SPI")
+    wait_until(lambda: has_state(list_box, Atspi.StateType.FOCUSED), 10, "the list to take the focus")
+
+
 def fill(program, caption):
     program.press_button(caption)
     program.wait_filled()
@@ -230,6 +239,7 @@ def orca_after(first, second=None, focus_list_first=False):
         if focus_list_first:
             for name in back:
                 program.press_chord(*name.split("+"))
+            wait_list_focused(program)
             back = []
         orca = start_orca(label)
         try:
