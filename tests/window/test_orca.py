@@ -17,11 +17,13 @@ LISTFILL_ORCA_LOG_DIR.
 
 Usage: test_orca.py PROGRAM [N]. N is the number in the entry: 1000000 unless the environment's
 LISTFILL_ORCA_N or the argument says otherwise (50000 for a quick try). LISTFILL_ORCA_PLANS, such as
-"before,after-standard", runs only those runs. It starts its own Xvfb if there is no display, and
-always its own D-Bus session in a throwaway home."""
+"before,after-standard", runs only those runs, one after the other; without it, on a machine with
+processors enough, the runs go side by side, each in a session of its own. It starts its own Xvfb if
+there is no display, and always its own D-Bus session in a throwaway home."""
 
 import os
 import re
+import subprocess
 import sys
 import time
 
@@ -261,7 +263,34 @@ PLANS = [
 ]
 
 
+# What one run keeps busy while it steps: the program, Orca, the X server and the buses. Runs go side by
+# side, each in a session of its own, only where every one of them has that many processors to itself.
+PROCESSORS_PER_RUN = 4
+
+
+def side_by_side(executable):
+    """Runs each of PLANS in a session of its own (session.py), all at once; prints what each printed, in
+    order, and exits with 1 if any failed."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    runs = []
+    for label, _ in PLANS:
+        env = {name: value for name, value in os.environ.items() if name != "LISTFILL_ISOLATED_SESSION"}
+        env["LISTFILL_ORCA_PLANS"] = label
+        command = [sys.executable, os.path.join(here, "session.py"), "--x", "--bus", "--",
+                   sys.executable, os.path.abspath(__file__), *sys.argv[1:]]
+        runs.append(subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True))
+    codes = []
+    for run in runs:
+        output, _ = run.communicate()
+        print(output, end="", flush=True)
+        codes.append(run.returncode)
+    sys.exit(0 if all(code == 0 for code in codes) else 1)
+
+
 def main():
+    if (not os.environ.get("LISTFILL_ORCA_PLANS")
+            and len(os.sched_getaffinity(0)) >= PROCESSORS_PER_RUN * len(PLANS)):
+        side_by_side(sys.argv[1])
     isolated_session()
     executable = sys.argv[1]
     n = int(sys.argv[2]) if len(sys.argv) > 2 else int(os.environ.get("LISTFILL_ORCA_N", "1000000"))
