@@ -99,9 +99,13 @@ def start_x(root, env):
     for path in (authority, server_authority):
         open(path, "w").close()  # xauth would say that it makes it
     subprocess.run(["xauth", "-q", "-f", server_authority, "add", ":0", "MIT-MAGIC-COOKIE-1", cookie], check=True)
+    # Only the abstract socket: binding it is atomic, so the server that gets a number has it alone. The
+    # socket file of the same number is not: a server trying that number beside it replaces the file before
+    # it finds the number taken, and clients that connect through the file (python-xlib) reach a server
+    # that is gone.
     process, number = start_with_report(
-        ["Xvfb", "-displayfd", "{fd}", "-auth", server_authority, "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
-        "display number from Xvfb", env, quiet=True)
+        ["Xvfb", "-displayfd", "{fd}", "-auth", server_authority, "-nolisten", "tcp", "-nolisten", "unix",
+         "-screen", "0", "1024x768x24"], "display number from Xvfb", env, quiet=True)
     display = f":{number}"
     subprocess.run(["xauth", "-q", "-f", authority, "add", display, "MIT-MAGIC-COOKIE-1", cookie], check=True)
     return process, {"DISPLAY": display, "XAUTHORITY": authority}
