@@ -6,8 +6,9 @@ server and a D-Bus session bus.
 
     session.py [--x | --keep-display] [--bus] -- COMMAND [ARGUMENT...]
 
---x starts Xvfb, which picks a free display number itself and tells it (-displayfd), with a cookie of its
-own that only this session's clients hold; --keep-display keeps the display of the desktop around instead
+--x starts Xvfb, which picks a free display number itself and tells it (-displayfd), and claims that
+number's lock file as servers given a number do, with a cookie of its own that only this session's clients
+hold; --keep-display keeps the display of the desktop around instead
 (to watch a test by hand). --bus starts a session bus listening in the runtime folder,
 whose address dbus-daemon prints. Nothing is named by a guess, so any number of sessions run side by side.
 The command inherits the environment with the session's variables in place of the desktop's around it,
@@ -15,6 +16,7 @@ and its exit code is this script's. Whatever the session started that is still r
 AT-SPI bus, the settings service) is ended with it: this script adopts the orphans of its descendants."""
 
 import argparse
+import contextlib
 import ctypes
 import os
 import secrets
@@ -36,6 +38,7 @@ class SessionError(Exception):
 
 
 SERVERS = []  # the servers that this script started
+LOCKS = []  # the display lock files that it wrote: (path, server's pid)
 
 
 def make_home(root):
@@ -88,9 +91,33 @@ def start_with_report(command, what, env, timeout=30, quiet=False):
         os.close(reading)
 
 
+def claim_display(number, pid):
+    """Writes the lock file of display `number` for the server `pid`, as an X server does for the display
+    it was given; False if a running server holds it. A server that numbers itself (-displayfd) writes
+    none, and without it xvfb-run -a and servers started on that number would take it for free."""
+    path = f"/tmp/.X{number}-lock"
+    for _ in range(2):
+        try:
+            fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
+        except FileExistsError:
+            try:
+                holder = int(open(path).read().strip() or 0)
+                os.kill(holder, 0)
+                return False
+            except (OSError, ValueError):  # the holder has gone: the lock is stale, as X servers judge it
+                with contextlib.suppress(FileNotFoundError):
+                    os.unlink(path)
+                continue
+        with os.fdopen(fd, "w") as lock:
+            lock.write(f"{pid:10d}\n")
+        LOCKS.append((path, pid))
+        return True
+    return False
+
+
 def start_x(root, env):
     """Xvfb on a display that it chooses itself, accepting only the cookie in the session's authority file;
-    returns the process and the variables that lead clients to it."""
+    returns the variables that lead clients to it."""
     authority = os.path.join(root, "Xauthority")
     cookie = secrets.token_hex(16)
     # The server takes every cookie in its file, whatever display it is written for; clients look theirs
@@ -103,12 +130,24 @@ def start_x(root, env):
     # socket file of the same number is not: a server trying that number beside it replaces the file before
     # it finds the number taken, and clients that connect through the file (python-xlib) reach a server
     # that is gone.
-    process, number = start_with_report(
-        ["Xvfb", "-displayfd", "{fd}", "-auth", server_authority, "-nolisten", "tcp", "-nolisten", "unix",
-         "-screen", "0", "1024x768x24"], "display number from Xvfb", env, quiet=True)
+    command = ["Xvfb", "-displayfd", "{fd}", "-auth", server_authority, "-nolisten", "tcp", "-nolisten", "unix",
+               "-screen", "0", "1024x768x24"]
+    refused = []  # servers on numbers whose lock another holds, kept running until one is claimed
+    try:
+        for _ in range(10):
+            process, number = start_with_report(command, "display number from Xvfb", env, quiet=True)
+            if claim_display(number, process.pid):
+                break
+            refused.append(process)
+        else:
+            raise SessionError("no display number whose lock was free, in 10 tries")
+    finally:
+        for process in refused:
+            process.kill()
+            process.wait()
     display = f":{number}"
     subprocess.run(["xauth", "-q", "-f", authority, "add", display, "MIT-MAGIC-COOKIE-1", cookie], check=True)
-    return process, {"DISPLAY": display, "XAUTHORITY": authority}
+    return {"DISPLAY": display, "XAUTHORITY": authority}
 
 
 def start_bus(root, env):
@@ -153,6 +192,14 @@ def end_everything(timeout=5):
     reap()
 
 
+def release_locks():
+    """Removes the lock files written, once their servers have ended."""
+    for path, pid in LOCKS:
+        with contextlib.suppress(OSError, ValueError):
+            if int(open(path).read().strip()) == pid:
+                os.unlink(path)
+
+
 def reap():
     while True:
         try:
@@ -185,7 +232,7 @@ def main():
             env["XAUTHORITY"] = os.path.join(env["HOME"], ".Xauthority")  # where clients look with the old home
         env.update(make_home(root))
         if options.x:
-            env.update(start_x(root, env)[1])
+            env.update(start_x(root, env))
         if options.bus:
             env.update(start_bus(root, env)[1])
             env["LISTFILL_ISOLATED_SESSION"] = "1"  # for scripts that would otherwise make a session of their own
@@ -201,6 +248,7 @@ def main():
         return 1
     finally:
         end_everything()
+        release_locks()
         shutil.rmtree(root, ignore_errors=True)
 
 
