@@ -6,6 +6,7 @@ WM_DELETE_WINDOW. Typing into the number entry waits for each key's effect, read
 A test script calls run(test), and CMake's window_test() runs it in a session of its own (session.py)."""
 
 import os
+import socket
 import struct
 import subprocess
 import sys
@@ -13,8 +14,27 @@ import threading
 import time
 import zlib
 
-from Xlib import X, XK, Xatom, display, protocol
+from Xlib import X, XK, Xatom, display, error, protocol
 from Xlib.ext import record, xtest
+from Xlib.support import unix_connect
+
+
+def _abstract_socket(dname, protocol, host, dno, _through_file=unix_connect.get_socket):
+    """Connects to a local display through its abstract socket, the only one that a session's X server
+    listens on (session.py): python-xlib would go through a socket file of the same number whenever one
+    exists, another server's or one left by a server that died."""
+    if host or protocol == "tcp":
+        return _through_file(dname, protocol, host, dno)
+    connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    try:
+        connection.connect(f"\0/tmp/.X11-unix/X{dno}")
+    except OSError as failure:
+        connection.close()
+        raise error.DisplayConnectionError(dname, str(failure))
+    return connection
+
+
+unix_connect.get_socket = _abstract_socket
 
 
 # Where the controls are in the client area, which has a fixed layout: the list on the left, the panel
