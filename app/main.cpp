@@ -28,8 +28,9 @@ int main(int argc, char *argv[])
     // The toolkit has taken its own arguments out by now; what is left is ours.
     if (const std::optional<int> exitCode = HandleCommandLine(QCoreApplication::arguments()))
         return *exitCode;
-    QTranslator translation;
+    QTranslator translation, toolkitTranslation;
     InstallTranslation(translation, QLocale::system());
+    InstallToolkitTranslation(toolkitTranslation, QLocale::system());
     Application->SetMainFormOnTaskBar(true);
     Application->CreateForm(Form1);
     Application->Run();
