@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "commandline.h"
+#include "programicon.h"
 #include "translation.h"
 #include "unit1.h"
 #include <widgets/displaycheck.h>
 #include <widgets/tapplication.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QTranslator>
@@ -25,6 +27,7 @@ int main(int argc, char *argv[])
     TApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(LISTFILL_APP_ID)); // the menu entry's id
     Application->Initialize();
+    QApplication::setWindowIcon(ProgramIcon());
     // The toolkit has taken its own arguments out by now; what is left is ours.
     if (const std::optional<int> exitCode = HandleCommandLine(QCoreApplication::arguments()))
         return *exitCode;
