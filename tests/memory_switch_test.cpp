@@ -7,7 +7,7 @@
 // or corrupts the heap (the sanitizer build reports it at once).
 
 #include "expectedlines.h"
-#include "unit1.h"
+#include <app/unit1.h>
 #include <core/podbuffer.h>
 #include <widgets/tapplication.h>
 

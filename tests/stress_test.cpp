@@ -14,7 +14,7 @@
 #include "expectedlines.h"
 #include "linelimits.h"
 #include "qtprinting.h"
-#include "unit1.h"
+#include <app/unit1.h>
 #include <widgets/beep.h>
 #include <widgets/tapplication.h>
 

@@ -4,7 +4,7 @@
 #include "linelimits.h"
 #include "paintwatcher.h"
 #include "qtprinting.h"
-#include "unit1.h"
+#include <app/unit1.h>
 #include <widgets/tapplication.h>
 
 #include <QAccessible>

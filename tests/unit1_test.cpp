@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "linelimits.h"
 #include "qtprinting.h"
-#include "unit1.h"
 #include "widgettest.h"
+#include <app/unit1.h>
 #include <widgets/tapplication.h>
 
 #include <gtest/gtest.h>
