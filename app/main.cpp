@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "commandline.h"
-#include "programicon.h"
-#include "translation.h"
-#include "unit1.h"
-#include <widgets/displaycheck.h>
+#include <app/commandline.h>
+#include <app/programicon.h>
+#include <app/translation.h>
+#include <app/unit1.h>
+#include <display/displaycheck.h>
 #include <widgets/tapplication.h>
 
 #include <QApplication>

@@ -3,10 +3,10 @@
 // translation that ships for the locale (Japanese, or English), their figures are written as the locale
 // writes numbers, and the toolkit's own menus speak the locale's language too.
 
-#include "fillreport.h"
-#include "translation.h"
-#include "unit1.h"
 #include "widgettest.h"
+#include <app/fillreport.h>
+#include <app/translation.h>
+#include <app/unit1.h>
 
 #include <QAccessible>
 #include <QLabel>
