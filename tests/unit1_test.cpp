@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "linelimits.h"
 #include "qtprinting.h"
-#include "unit1.h"
 #include "widgettest.h"
+#include <app/unit1.h>
 #include <widgets/tapplication.h>
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ class Form1Test : public testing::Test
 protected:
     void SetUp() override
     {
-        Application->OnException = [this](const QString &message) { FMessages << message; };
+        ErrorReport->OnException = [this](const QString &message) { FMessages << message; };
         FForm = std::make_unique<TForm1>();
         FDataListBeforeShow = FForm->TextDataList();
         ASSERT_TRUE(ShowActive(*FForm));
@@ -37,7 +37,7 @@ protected:
     void TearDown() override
     {
         FForm.reset();
-        Application->OnException = nullptr;
+        ErrorReport->OnException = nullptr;
     }
 
     // Resizes the client area and lets the layout follow; the window may keep a minimum size.
@@ -131,13 +131,18 @@ TEST_F(Form1Test, EveryControlUsesTheWindowsGothicFontAt12Pixels)
         std::cout << "IPAPGothic is not installed; the face in use is not checked\n";
 }
 
-// The window is laid out in pixels for 96 dots per inch. The test runs again on a screen of 192 dots per
-// inch (see CMakeLists.txt), where Qt would otherwise scale the window by 2, or the style would widen the
-// scroll bar and the entry's arrow buttons inside controls whose sizes are fixed.
-TEST_F(Form1Test, IsLaidOutInPixelsWhateverTheScreensResolution)
+// The window is laid out in pixels for 96 dots per inch and drawn at the desktop's scale. The test runs
+// again on a screen of 192 dots per inch (see CMakeLists.txt): there the whole window is drawn twice as
+// large, its layout in scaled pixels unchanged, and the style does not widen the scroll bar or the
+// entry's arrow buttons inside controls whose sizes are fixed.
+TEST_F(Form1Test, KeepsItsLayoutAtTheScreensScale)
 {
-    std::cout << "screen: " << FForm->screen()->logicalDotsPerInch() << " dpi\n";
-    EXPECT_EQ(FForm->devicePixelRatio(), 1.0);
+    // The scale the screen asks for: 1 unless the test is told otherwise.
+    const double scale = qEnvironmentVariableIsSet("LISTFILL_EXPECT_SCALE")
+                             ? qEnvironmentVariable("LISTFILL_EXPECT_SCALE").toDouble()
+                             : 1.0;
+    EXPECT_EQ(FForm->devicePixelRatio(), scale);
+    EXPECT_EQ(FForm->screen()->logicalDotsPerInch(), 96);
     EXPECT_EQ(FForm->size(), QSize(284, 158));
     EXPECT_EQ(QFontInfo(FForm->font()).pixelSize(), 12);
 

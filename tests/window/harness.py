@@ -103,16 +103,16 @@ class Program:
         geometry = self.window.get_geometry()
         return origin.x, origin.y, geometry.width, geometry.height
 
-    def click(self, x, y):
-        """Clicks the left button at (x, y) in the client area."""
+    def click(self, x, y, button=1):
+        """Clicks the left button (or `button`: 3 is the right one) at (x, y) in the client area."""
         left, top, _, _ = self.client_rect()
-        self.click_on_screen(left + x, top + y)
+        self.click_on_screen(left + x, top + y, button)
 
-    def click_on_screen(self, x, y):
-        """Clicks the left button at (x, y) on the screen."""
+    def click_on_screen(self, x, y, button=1):
+        """Clicks the left button (or `button`) at (x, y) on the screen."""
         xtest.fake_input(self.display, X.MotionNotify, x=x, y=y)
-        xtest.fake_input(self.display, X.ButtonPress, 1)
-        xtest.fake_input(self.display, X.ButtonRelease, 1)
+        xtest.fake_input(self.display, X.ButtonPress, button)
+        xtest.fake_input(self.display, X.ButtonRelease, button)
         self.display.sync()
 
     def press_key(self, name):
@@ -154,20 +154,20 @@ class Program:
                                      "the number entry over AT-SPI")
         return self._entry
 
-    def focus_entry(self):
-        """Clicks the number entry and waits until it has the focus."""
+    def focus_entry(self, at=ENTRY):
+        """Clicks the number entry, at `at` in the client area, and waits until it has the focus."""
         from atspi import Atspi, has_state
         entry = self.entry()
-        self.click(*ENTRY)
+        self.click(*at)
         wait_until(lambda: has_state(entry, Atspi.StateType.FOCUSED), 10, "the number entry to take the focus")
 
-    def empty_entry(self):
-        """Empties the number entry as a user does: clicks it, moves to the end and deletes every
+    def empty_entry(self, at=ENTRY):
+        """Empties the number entry as a user does: clicks it (at `at`), moves to the end and deletes every
         character. Each key is sent once the one before has shown in the entry: a key sent sooner can be
         lost on a busy machine."""
         from atspi import Atspi, text
         entry = self.entry()
-        self.focus_entry()
+        self.focus_entry(at)
         self.press_key("End")
         wait_until(lambda: Atspi.Text.get_caret_offset(entry) == Atspi.Text.get_character_count(entry), 10,
                    "the text cursor at the end of the number entry")
@@ -186,9 +186,10 @@ class Program:
             wait_until(lambda: text(entry) == expected, 10,
                        f"the number entry to show {expected!r} (it shows {text(entry)!r})")
 
-    def set_n(self, n):
-        """Types N into the number entry as a user does: clicks it, empties it and types the digits."""
-        self.empty_entry()
+    def set_n(self, n, at=ENTRY):
+        """Types N into the number entry as a user does: clicks it (at `at`), empties it and types the
+        digits."""
+        self.empty_entry(at)
         self.type_into_entry(str(n))
 
     def press_button(self, caption):
