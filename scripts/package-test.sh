@@ -43,12 +43,14 @@ echo "$second  a-second-clone-at-a-longer-path/$deb"
 
 # The clean root, as a tarball; autopkgtest's own sbuild-style cache is not used, so that the test keeps
 # to this tree.
-root=build/package-test-root/bookworm-$arch.tar
+root=$PWD/build/package-test-root/bookworm-$arch.tar
 if [ -z "$(find "$root" -mmin -1440 2>/dev/null)" ]; then
     echo "== a clean Debian 12 root, by mmdebstrap"
+    rm -rf "$(dirname "$root")"
     mkdir -p "$(dirname "$root")"
-    mmdebstrap --quiet --variant=apt --include=apt-utils bookworm "$root.new" ${MIRROR:+"$MIRROR"}
-    mv "$root.new" "$root"
+    # (mmdebstrap tells a tarball from a folder by the name's ending)
+    mmdebstrap --quiet --variant=apt --include=apt-utils bookworm "${root%.tar}.partial.tar" ${MIRROR:+"$MIRROR"}
+    mv "${root%.tar}.partial.tar" "$root"
 fi
 user=$(id -un)
 if ! grep -q "^$user:" /etc/subuid || ! grep -q "^$user:" /etc/subgid; then
