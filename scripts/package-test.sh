@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The package's own test, of the commit checked out (HEAD): builds its Debian package in two fresh clones,
-# in folders of different lengths and with another time zone and umask, and checks that the two .deb
-# files are byte for byte the same; then runs the package's autopkgtest (debian/tests) on one of them in
+# in folders of different lengths and with another time zone and umask, and checks that the .deb files
+# of the two (the package and its debug symbols) are byte for byte the same; then runs the package's autopkgtest (debian/tests) on one of them in
 # a clean Debian 12 root, which autopkgtest's unshare backend unpacks from a tarball that mmdebstrap
 # makes (kept in build/package-test-root/ for a day), and throws away after. Takes a few minutes, most
 # of them in the two builds and in installing the package's dependencies in the root.
@@ -24,7 +24,7 @@ arch=$(dpkg --print-architecture)
 deb=listfill_${version}_${arch}.deb
 
 # Builds the package in a fresh clone in folder $1, with umask $2 and time zone $3, and cleans the tree
-# after. The tests ran in scripts/package.sh and scripts/test.sh; without them the package is the same.
+# after. The tests are left out: scripts/test.sh runs them, and the package is the same without them.
 build_in_clone() {
     local folder=$1 mask=$2 zone=$3
     git clone --quiet --no-local --no-hardlinks . "$folder/listfill"
@@ -35,11 +35,12 @@ build_in_clone() {
 echo "== two builds of $(git rev-parse --short HEAD), in two fresh clones"
 build_in_clone "$work/first" 0022 UTC
 build_in_clone "$work/a-second-clone-at-a-longer-path" 0002 Pacific/Kiritimati
-first=$(sha256sum <"$work/first/$deb" | cut -d' ' -f1)
-second=$(sha256sum <"$work/a-second-clone-at-a-longer-path/$deb" | cut -d' ' -f1)
-echo "$first  first/$deb"
-echo "$second  a-second-clone-at-a-longer-path/$deb"
-[ "$first" = "$second" ] || { echo "FAILED: the two builds of one commit differ"; exit 1; }
+for package in "$work"/first/*.deb; do
+    name=$(basename "$package")
+    (cd "$work" && sha256sum "first/$name" "a-second-clone-at-a-longer-path/$name")
+    cmp --quiet "$package" "$work/a-second-clone-at-a-longer-path/$name" \
+        || { echo "FAILED: the two builds of one commit make different $name"; exit 1; }
+done
 
 # The clean root, as a tarball; autopkgtest's own sbuild-style cache is not used, so that the test keeps
 # to this tree.
