@@ -7,21 +7,33 @@ as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 apt_get() { "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"; }
 
-# apt-get reads debian/control's build profiles with dpkg-dev's help; the package lists come first on a
-# fresh machine.
+# The package lists, fetched once a run, before the first install.
 apt_updated=
+update_once() {
+    [ -n "$apt_updated" ] || apt_get update
+    apt_updated=1
+}
+
+# apt-get reads debian/control's build profiles with dpkg-dev's help.
 prepare_apt() {
     if ! dpkg-query -W -f='${Status}\n' dpkg-dev 2>/dev/null | grep -q '^install ok installed$'; then
-        apt_get update && apt_updated=1
+        update_once
         apt_get install -y --no-install-recommends dpkg-dev
     fi
+}
+
+# Whether apt-get, asked to simulate the command given, would install nothing. (Where it cannot tell, as
+# on a fresh machine without package lists, it would.)
+already_there() {
+    local plan
+    plan=$(apt-get -s "$@" 2>/dev/null) && ! grep -q '^Inst ' <<<"$plan"
 }
 
 # Installs what is missing of the build dependencies, with the build profiles given (such as -P nocheck).
 install_build_deps() {
     prepare_apt
-    apt-get build-dep -s "$@" ./ 2>/dev/null | grep -q '^Inst ' || return 0
-    [ -n "$apt_updated" ] || apt_get update
+    already_there build-dep "$@" ./ && return 0
+    update_once
     apt_get build-dep -y --no-install-recommends "$@" ./
 }
 
@@ -41,6 +53,7 @@ install_program_deps() {
     install_build_deps -P nocheck
     local relations
     relations="$(package_relations Depends), $(package_relations Recommends)"
-    apt-get satisfy -s "$relations" 2>/dev/null | grep -q '^Inst ' || return 0
+    already_there satisfy "$relations" && return 0
+    update_once
     apt_get satisfy -y --no-install-recommends "$relations"
 }
