@@ -14,14 +14,6 @@ update_once() {
     apt_updated=1
 }
 
-# apt-get reads debian/control's build profiles with dpkg-dev's help.
-prepare_apt() {
-    if ! dpkg-query -W -f='${Status}\n' dpkg-dev 2>/dev/null | grep -q '^install ok installed$'; then
-        update_once
-        apt_get install -y --no-install-recommends dpkg-dev
-    fi
-}
-
 # Whether apt-get, asked to simulate the command given, would install nothing. (Where it cannot tell, as
 # on a fresh machine without package lists, it would.)
 already_there() {
@@ -30,8 +22,8 @@ already_there() {
 }
 
 # Installs what is missing of the build dependencies, with the build profiles given (such as -P nocheck).
+# apt-get reads debian/control and its build profiles itself: nothing needs installing first.
 install_build_deps() {
-    prepare_apt
     already_there build-dep "$@" ./ && return 0
     update_once
     apt_get build-dep -y --no-install-recommends "$@" ./
