@@ -28,7 +28,8 @@ depends=$(field Depends)
 for package in libc6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-ipafont-gothic qt6-qpa-plugins; do
     [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] || fail "Depends lacks $package: $depends"
 done
-[ "$(field Recommends)" = qt6-wayland ] || fail "Recommends is not qt6-wayland: $(field Recommends)"
+[ "$(field Recommends)" = "qt6-translations-l10n, qt6-wayland" ] \
+    || fail "Recommends is not Qt's translations and Wayland plugin: $(field Recommends)"
 [ "$(wc -l <<<"$(field Description)")" -ge 3 ] || fail "no long description"
 
 # The autopkgtest's packages, and the source's Build-Depends, as bare names.
