@@ -6,6 +6,8 @@
 #include <display/displaycheck.h>
 #include <widgets/tapplication.h>
 
+#include <listfill-config.h>
+
 #include <QApplication>
 #include <QLocale>
 #include <QTranslator>

@@ -30,6 +30,7 @@ namespace {
 
 constexpr int kRepaints = 31;
 constexpr int kMinN = 10000, kMaxN = 1000000; // the number entry's limits
+constexpr int kTargetN = kMaxN; // the N that the targets are set for
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
 class TNoPump final : public IEventPump
@@ -431,7 +432,7 @@ int main(int argc, char **argv)
     text += u'\n';
     text += FormatTable(figures);
     text += u'\n';
-    text += Targets(figures, options->Sizes.back());
+    text += Targets(figures, kTargetN);
     std::fputs(text.toUtf8().constData(), stdout);
 
     if (!options->Plot.isEmpty()) {

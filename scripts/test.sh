@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-install_missing_packages
+install_build_deps
 for preset in release asan; do
     cmake --workflow --preset "$preset"
 done
