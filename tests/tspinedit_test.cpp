@@ -187,7 +187,9 @@ TEST_F(SpinEditTest, DigitsOfEveryScriptReadAsTheirDigitsAndShowInAscii)
 TEST_F(SpinEditTest, NumbersOfManyDigitsReadAsTheLimitTheyPass)
 {
     // 2^64 times a power of ten, plus 500,000.
-    const auto wrapsTo500000 = [](int digits) { return u"18446744073709551616"_s + QString(digits - 26, u'0') + u"500000"_s; };
+    const auto wrapsTo500000 = [](int digits) {
+        return u"18446744073709551616"_s + QString(digits - 26, u'0') + u"500000"_s;
+    };
     const struct
     {
         const char *name;
