@@ -47,8 +47,8 @@ qsizetype DataListBytes(int n)
 
 struct SwitchCase
 {
-    const char *Name;
-    int N;
+    const char *name;
+    int n;
 };
 
 class MemorySwitch : public testing::TestWithParam<SwitchCase>
@@ -59,8 +59,8 @@ protected:
         ErrorReport->OnException = [this](const QString &message) { messages << message; };
         form.Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        form.SpinEdit1->SetValue(GetParam().N);
-        ASSERT_EQ(form.SpinEdit1->Value(), GetParam().N);
+        form.SpinEdit1->SetValue(GetParam().n);
+        ASSERT_EQ(form.SpinEdit1->Value(), GetParam().n);
     }
     void TearDown() override { ErrorReport->OnException = nullptr; }
 
@@ -104,7 +104,7 @@ protected:
 
 TEST_P(MemorySwitch, FillRefillAndClearKeepEveryLineAndHoldExactlyWhatTheyNeed)
 {
-    const int n = GetParam().N;
+    const int n = GetParam().n;
     form.Button1->click();
     ExpectStandard(n);
     form.Button1->click(); // the list empties its copy and reserves a new one
@@ -135,6 +135,6 @@ INSTANTIATE_TEST_SUITE_P(
                     SwitchCase{"LineEndsJustBelow1MiB", kEndsSwitch - 1},
                     SwitchCase{"LineEndsExactly1MiB", kEndsSwitch},
                     SwitchCase{"LineEndsJustAbove1MiB", kEndsSwitch + 1}),
-    [](const testing::TestParamInfo<SwitchCase> &info) { return std::string(info.param.Name); });
+    [](const testing::TestParamInfo<SwitchCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -194,10 +194,10 @@ TEST(TextStore, PaddedAppendsKeepEachLineAsGiven)
 // in one piece, the store grows as before and every line still arrives.
 struct ReserveCase
 {
-    const char *Name;
-    qsizetype ReservedLines;
-    qsizetype ReservedUnits;
-    bool InOnePiece;
+    const char *name;
+    qsizetype reservedLines;
+    qsizetype reservedUnits;
+    bool inOnePiece;
 };
 
 class TextStoreReserve : public testing::TestWithParam<ReserveCase>
@@ -209,7 +209,7 @@ TEST_P(TextStoreReserve, HoldsWhatItReservedOrGrows)
     const ReserveCase &c = GetParam();
     constexpr int kLines = 300'000; // both buffers end up mapped
     TTextStore store;
-    store.Reserve(c.ReservedLines, c.ReservedUnits);
+    store.Reserve(c.reservedLines, c.reservedUnits);
     for (int i = 0; i < kLines; ++i) {
         const QString line = ExpectedLine(i);
         store.AppendPadded(reinterpret_cast<const char16_t *>(QString(line + QString(16, u' ')).utf16()), 10);
@@ -219,7 +219,7 @@ TEST_P(TextStoreReserve, HoldsWhatItReservedOrGrows)
     EXPECT_EQ(store.Line(kLines - 1), u"    299999");
     const qsizetype page = sysconf(_SC_PAGESIZE);
     const qsizetype exact = kLines * 4 + (kLines * 10 + TTextStore::kPadded) * 2;
-    if (c.InOnePiece) {
+    if (c.inOnePiece) {
         EXPECT_GE(store.AllocatedBytes(), exact);
         EXPECT_LE(store.AllocatedBytes(), exact + 2 * page);
     } else {
@@ -235,15 +235,15 @@ INSTANTIATE_TEST_SUITE_P(
                     ReserveCase{"NotReserved", 0, 0, false},
                     // More than the address space holds: the reservation fails, the store grows.
                     ReserveCase{"ReservationRefused", qsizetype(1) << 50, qsizetype(1) << 50, false}),
-    [](const testing::TestParamInfo<ReserveCase> &info) { return info.param.Name; });
+    [](const testing::TestParamInfo<ReserveCase> &info) { return info.param.name; });
 
 // A copy goes into memory reserved for it only when that is exactly what the copy needs; otherwise the
 // copy gets memory of its own, so that the standard list never holds more than its rows need.
 struct AssignReservedCase
 {
-    const char *Name;
-    int SourceLines;
-    int ReservedLines;
+    const char *name;
+    int sourceLines;
+    int reservedLines;
 };
 
 class TextStoreAssignReserved : public testing::TestWithParam<AssignReservedCase>
@@ -254,16 +254,16 @@ TEST_P(TextStoreAssignReserved, CopiesIntoExactlyTheMemoryTheLinesNeed)
 {
     const AssignReservedCase &c = GetParam();
     TTextStore source;
-    for (int i = 0; i < c.SourceLines; ++i)
+    for (int i = 0; i < c.sourceLines; ++i)
         source.Append(ExpectedLine(i));
     TTextStore fresh;
     fresh.Assign(source);
 
     TTextStore copy;
-    copy.ReserveForAssign(c.ReservedLines, qsizetype(c.ReservedLines) * 10);
+    copy.ReserveForAssign(c.reservedLines, qsizetype(c.reservedLines) * 10);
     copy.Assign(source);
 
-    ASSERT_EQ(copy.Count(), c.SourceLines);
+    ASSERT_EQ(copy.Count(), c.sourceLines);
     EXPECT_EQ(LinesOf(copy), LinesOf(source));
     EXPECT_EQ(copy.AllocatedBytes(), fresh.AllocatedBytes());
 }
@@ -274,6 +274,6 @@ INSTANTIATE_TEST_SUITE_P(
                     AssignReservedCase{"ReservedExactlyMapped", 300'000, 300'000},
                     AssignReservedCase{"ReservedTooLittle", 300'000, 200'000},
                     AssignReservedCase{"ReservedTooMuch", 200'000, 300'000}),
-    [](const testing::TestParamInfo<AssignReservedCase> &info) { return info.param.Name; });
+    [](const testing::TestParamInfo<AssignReservedCase> &info) { return info.param.name; });
 
 } // namespace
