@@ -31,6 +31,11 @@ FILLS = [(button, n) for button in ("lbStandard", "lbVirtual") for n in (50000, 
 NOBODY = 65534  # the user whom root hands the program to; the namespace keeps its threads apart
 
 
+def as_user():
+    """The command that runs what follows as the user the program runs as: root hands it to nobody."""
+    return [] if os.geteuid() != 0 else ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
+
+
 class XServer:
     """An Xvfb of this run's own, on the display number that it chooses itself."""
 
@@ -54,8 +59,6 @@ class LimitedProgram(Program):
     with at most `limit` threads."""
 
     def __init__(self, executable, limit, x_server, runtime_dir):
-        as_user = [] if os.geteuid() != 0 else ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}",
-                                                 "--clear-groups"]
         # The AT-SPI bus is started first, as a screen reader starts it, and its address kept for reading;
         # the user keeps its own id in the namespace, which the session bus checks. The program's error
         # output goes to a file of its own, apart from the buses'.
@@ -64,7 +67,7 @@ class LimitedProgram(Program):
         script = ('dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus '
                   'org.a11y.Bus.GetAddress > "$1" && '
                   'exec unshare --user --map-current-user prlimit --nproc="$2" "$3" 2> "$4"')
-        command = [*as_user, "dbus-run-session", "--", "sh", "-c", script, "sh", self.address_file, str(limit),
+        command = [*as_user(), "dbus-run-session", "--", "sh", "-c", script, "sh", self.address_file, str(limit),
                    executable, self.stderr_file]
         environment = {name: value for name, value in os.environ.items()
                        if name not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY")}
@@ -184,7 +187,8 @@ def one_run_in_a_process(executable, limit):
 
 
 def test(executable):
-    if subprocess.run(["unshare", "--user", "--map-root-user", "true"], capture_output=True).returncode != 0:
+    if subprocess.run([*as_user(), "unshare", "--user", "--map-current-user", "true"],
+                      capture_output=True).returncode != 0:
         print("skipped: this user may not make a user namespace", file=sys.stderr)
         return
     with ThreadPoolExecutor(SIDE_BY_SIDE) as runs:
