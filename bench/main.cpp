@@ -10,6 +10,7 @@
 #include <app/unit1.h>
 #include <core/tstringlist.h>
 #include <display/displaycheck.h>
+#include <display/toolkitthreads.h>
 #include <fill/generation.h>
 #include <widgets/tapplication.h>
 
@@ -406,7 +407,11 @@ int main(int argc, char **argv)
         return 1;
     }
     TApplication application(argc, argv);
-    application.Initialize();
+    const int toolkitThreads = ToolkitThreads(AskedPlatforms(argc, argv));
+    if (const QString reason = application.Initialize(toolkitThreads); !reason.isEmpty()) {
+        std::fprintf(stderr, "listfill_bench: %s\n", qPrintable(reason));
+        return 1;
+    }
     const std::optional<TOptions> options = ParseOptions(QCoreApplication::arguments());
     if (!options)
         return 2;

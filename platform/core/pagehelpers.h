@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 /// Our page helpers: a few threads of our own that map in the pages of large blocks ahead of their use
@@ -34,5 +35,9 @@ void Copy(void *target, const void *source, size_t bytes) noexcept;
 /// Waits until no helper works on the block at `block`, and drops what was still to be done there: its
 /// owner calls this before it moves or gives back the block.
 void Forget(const void *block) noexcept;
+
+/// For tests only, and never set in the program: a helper calls this inside its work on a block's pages,
+/// between taking a chunk of them and counting it done, with the block's start; a test can hold it there.
+inline std::atomic<void (*)(const void *block)> WhileWorkingForTests = nullptr;
 
 } // namespace PageHelpers

@@ -207,8 +207,11 @@ private:
                 // A chunk may reach past a limit; limits only pace the work.
                 part->Next += bytes;
                 ++part->Busy;
+                char *const begin = part->Begin;
                 lock.unlock();
-                const bool works = madvise(part->Begin + at, bytes, MADV_POPULATE_WRITE) == 0 || errno != EINVAL;
+                const bool works = madvise(begin + at, bytes, MADV_POPULATE_WRITE) == 0 || errno != EINVAL;
+                if (const auto hold = WhileWorkingForTests.load(std::memory_order_relaxed))
+                    hold(begin);
                 lock.lock();
                 if (!works)
                     FPopulateWorks = false; // a kernel without it: nothing to gain here
