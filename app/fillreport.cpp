@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "fillreport.h"
+#include <app/fillreport.h>
 
 #include <QLabel>
 #include <QLocale>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "fillevents.h"
+#include <fill/fillevents.h>
 
 #include <QElapsedTimer>
 #include <QObject>

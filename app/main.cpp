@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "commandline.h"
-#include "translation.h"
-#include "unit1.h"
-#include <widgets/displaycheck.h>
+#include <app/commandline.h>
+#include <app/translation.h>
+#include <app/unit1.h>
+#include <display/displaycheck.h>
 #include <widgets/tapplication.h>
 
 #include <QCoreApplication>

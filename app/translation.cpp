@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "translation.h"
+#include <app/translation.h>
 
 #include <QCoreApplication>
 #include <QLocale>

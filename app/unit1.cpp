@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "unit1.h"
+#include <app/unit1.h>
 
 #include <widgets/tapplication.h>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "fillreport.h"
-#include "listfiller.h"
-#include "ui_unit1.h"
+#include <app/fillreport.h>
+#include <app/ui_unit1.h>
 #include <core/tstringlist.h>
+#include <fill/listfiller.h>
 #include <widgets/tform.h>
 
 #include <memory>

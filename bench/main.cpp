@@ -4,13 +4,13 @@
 //
 //     listfill_bench [--sizes 10000,50000,200000,1000000] [--repeat k] [--plot fill-time.svg]
 
-#include "generation.h"
 #include "probes.h"
 #include "report.h"
 #include "textbook.h"
-#include "unit1.h"
+#include <app/unit1.h>
 #include <core/tstringlist.h>
-#include <widgets/displaycheck.h>
+#include <display/displaycheck.h>
+#include <fill/generation.h>
 #include <widgets/tapplication.h>
 
 #include <QApplication>

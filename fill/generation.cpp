@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "generation.h"
+#include <fill/generation.h>
 
 #include <core/eventpump.h>
 #include <core/format.h>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "listfiller.h"
+#include <fill/listfiller.h>
 
-#include "fillevents.h"
-#include "generation.h"
 #include <core/tstringlist.h>
+#include <fill/fillevents.h>
+#include <fill/generation.h>
 
 #include <QScopeGuard>
 

@@ -4,8 +4,8 @@
 
 #include "expectedlines.h"
 #include "qtprinting.h"
-#include "unit1.h"
 #include "widgettest.h"
+#include <app/unit1.h>
 #include <core/errors.h>
 #include <widgets/tapplication.h>
 #include <widgets/tlistboxaccessible.h>
@@ -227,8 +227,8 @@ TEST(ListRows, ReadAsEmptyWhenTheDataRequestFailsAndTheErrorIsShownAfterwards)
                      [](QWidget *, int, QString &) { throw EListError(QStringLiteral("no such line")); });
     list.SetCount(3);
     QStringList shown;
-    Application->OnException = [&shown](const QString &message) { shown.append(message); };
-    const auto restore = qScopeGuard([] { Application->OnException = nullptr; });
+    ErrorReport->OnException = [&shown](const QString &message) { shown.append(message); };
+    const auto restore = qScopeGuard([] { ErrorReport->OnException = nullptr; });
 
     EXPECT_EQ(Accessible(&list)->child(2)->text(QAccessible::Name), QString());
     EXPECT_TRUE(shown.isEmpty()); // not while a screen reader waits for the answer

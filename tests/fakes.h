@@ -8,7 +8,7 @@
 #include <core/listboxapi.h>
 #include <core/textstore.h>
 #include <core/tstringlist.h>
-#include "fillevents.h"
+#include <fill/fillevents.h>
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // that failed, was taken over or was stopped. Window tests go through the real handlers, with the
 // application's event pump scripted so that things happen at chosen pump calls of a generation.
 
-#include "fillreport.h"
 #include "linelimits.h"
 #include "qtprinting.h"
-#include "unit1.h"
 #include "widgettest.h"
+#include <app/fillreport.h>
+#include <app/unit1.h>
 #include <widgets/tapplication.h>
 
 #include <QElapsedTimer>

@@ -6,8 +6,8 @@
 #include "expectedlines.h"
 #include "linelimits.h"
 #include "qtprinting.h"
-#include "unit1.h"
 #include "widgettest.h"
+#include <app/unit1.h>
 #include <core/errors.h>
 #include <widgets/tapplication.h>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "expectedlines.h"
 #include "fakes.h"
-#include "generation.h"
 #include "linelimits.h"
 #include "qtprinting.h"
 #include <core/errors.h>
 #include <core/tstringlist.h>
+#include <fill/generation.h>
 
 #include <gtest/gtest.h>
 

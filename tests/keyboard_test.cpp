@@ -3,8 +3,8 @@
 // and the list's navigation keys.
 
 #include "qtprinting.h"
-#include "unit1.h"
 #include "widgettest.h"
+#include <app/unit1.h>
 
 #include <QApplication>
 #include <QTest>

@@ -3,9 +3,9 @@
 
 #include "fakes.h"
 #include "linelimits.h"
-#include "listfiller.h"
 #include <core/errors.h>
 #include <core/tstringlist.h>
+#include <fill/listfiller.h>
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // or corrupts the heap (the sanitizer build reports it at once).
 
 #include "expectedlines.h"
-#include "unit1.h"
+#include <app/unit1.h>
 #include <core/podbuffer.h>
 #include <widgets/tapplication.h>
 
@@ -56,13 +56,13 @@ class MemorySwitch : public testing::TestWithParam<SwitchCase>
 protected:
     void SetUp() override
     {
-        Application->OnException = [this](const QString &message) { messages << message; };
+        ErrorReport->OnException = [this](const QString &message) { messages << message; };
         form.Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         form.SpinEdit1->SetValue(GetParam().N);
         ASSERT_EQ(form.SpinEdit1->Value(), GetParam().N);
     }
-    void TearDown() override { Application->OnException = nullptr; }
+    void TearDown() override { ErrorReport->OnException = nullptr; }
 
     // Every row of the list, or of the data list, read back against the line it must be.
     void ExpectLines(const std::function<QString(int)> &line, int count, const char *what)

@@ -7,10 +7,10 @@
 #include "expectedlines.h"
 #include "fakes.h"
 #include "linelimits.h"
-#include "listfiller.h"
 #include "qtprinting.h"
 #include <core/errors.h>
 #include <core/tstringlist.h>
+#include <fill/listfiller.h>
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,8 @@
 #include "expectedlines.h"
 #include "linelimits.h"
 #include "qtprinting.h"
-#include "unit1.h"
+#include <app/unit1.h>
+#include <widgets/beep.h>
 #include <widgets/tapplication.h>
 
 #include <QCoreApplication>
@@ -346,9 +347,9 @@ TEST(Stress, RandomInterferenceKeepsEveryInvariant)
     const int sequences = int(EnvironmentNumber("LISTFILL_STRESS_SEQUENCES", kDefaultSequences));
     std::cout << "seed " << seed << std::endl; // for replaying a run that crashes
     Stress stress(seed);
-    Application->OnException = [&stress](const QString &message) { stress.OnException(message); };
+    ErrorReport->OnException = [&stress](const QString &message) { stress.OnException(message); };
     Application->OnProcessMessages = [&stress] { stress.OnPump(); };
-    Application->OnBeep = [] {};
+    OnBeep = [] {};
 
     const auto start = std::chrono::steady_clock::now();
     int run = 0;
@@ -359,9 +360,9 @@ TEST(Stress, RandomInterferenceKeepsEveryInvariant)
     const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::cout << run << " sequences in " << took << " s, seed " << seed << ": " << stress.Summary() << '\n';
 
-    Application->OnException = nullptr;
+    ErrorReport->OnException = nullptr;
     Application->OnProcessMessages = nullptr;
-    Application->OnBeep = nullptr;
+    OnBeep = nullptr;
 }
 
 } // namespace

@@ -31,9 +31,9 @@ class ErrorHandlerTest : public testing::Test
 protected:
     void SetUp() override
     {
-        Application->OnException = [this](const QString &message) { FMessages << message; };
+        ErrorReport->OnException = [this](const QString &message) { FMessages << message; };
     }
-    void TearDown() override { Application->OnException = nullptr; }
+    void TearDown() override { ErrorReport->OnException = nullptr; }
 
     QStringList FMessages;
 };
@@ -89,7 +89,7 @@ TEST_F(ErrorHandlerTest, HandleExceptionLaterReportsAfterTheCurrentEvent)
     bool reportedDuringTheEvent = true;
     bool done = false;
     QTimer::singleShot(0, [&] {
-        Application->HandleExceptionLater(std::make_exception_ptr(EListError(u"painted row"_s)));
+        HandleExceptionLater(std::make_exception_ptr(EListError(u"painted row"_s)));
         reportedDuringTheEvent = !FMessages.isEmpty();
     });
     QTimer::singleShot(0, [&] { done = true; });
@@ -103,10 +103,10 @@ TEST_F(ErrorHandlerTest, HandleExceptionLaterReportsAfterTheCurrentEvent)
 TEST_F(ErrorHandlerTest, OneLaterReportWaitsAtATimeAndTheRestGoToStandardError)
 {
     testing::internal::CaptureStderr();
-    Application->HandleExceptionLater(std::make_exception_ptr(EListError(u"row 1"_s)));
-    Application->HandleExceptionLater(std::make_exception_ptr(EListError(u"row 2"_s)));
+    HandleExceptionLater(std::make_exception_ptr(EListError(u"row 1"_s)));
+    HandleExceptionLater(std::make_exception_ptr(EListError(u"row 2"_s)));
     QCoreApplication::processEvents();
-    Application->HandleExceptionLater(std::make_exception_ptr(EListError(u"row 3"_s)));
+    HandleExceptionLater(std::make_exception_ptr(EListError(u"row 3"_s)));
     QCoreApplication::processEvents();
 
     EXPECT_EQ(FMessages, (QStringList{u"row 1"_s, u"row 3"_s}));
@@ -175,14 +175,14 @@ TEST(ErrorHandler, AReportThatFailsGoesToStandardErrorInOneLine)
         {"other standard error", std::make_exception_ptr(std::runtime_error("disk on fire")),
          "tapplication_test: disk on fire\n"},
     };
-    Application->OnException = [](const QString &) { throw std::bad_alloc(); };
+    ErrorReport->OnException = [](const QString &) { throw std::bad_alloc(); };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         testing::internal::CaptureStderr();
-        Application->HandleException(c.error);
+        HandleException(c.error);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
     }
-    Application->OnException = nullptr;
+    ErrorReport->OnException = nullptr;
 }
 
 // Counts the turns of the event loop: it posts itself an event, and each turn delivers the one posted

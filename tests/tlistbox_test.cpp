@@ -475,8 +475,8 @@ INSTANTIATE_TEST_SUITE_P(Counts, ListBoxVisibleRowsTest,
 TEST_F(ListBoxTest, AnErrorInADataRequestIsShownAfterThePaint)
 {
     QStringList shown;
-    Application->OnException = [&shown](const QString &message) { shown << message; };
-    const auto restore = qScopeGuard([] { Application->OnException = nullptr; });
+    ErrorReport->OnException = [&shown](const QString &message) { shown << message; };
+    const auto restore = qScopeGuard([] { ErrorReport->OnException = nullptr; });
     {
         TListBox failing;
         failing.resize(100, 60);

@@ -2,10 +2,10 @@
 // The cost label in the user's language: its words come from the translation that ships for the locale
 // (Japanese, or English), and its figures are written as the locale writes numbers.
 
-#include "fillreport.h"
-#include "translation.h"
-#include "unit1.h"
 #include "widgettest.h"
+#include <app/fillreport.h>
+#include <app/translation.h>
+#include <app/unit1.h>
 
 #include <QLabel>
 #include <QLocale>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "qtprinting.h"
 #include "widgettest.h"
+#include <widgets/beep.h>
 #include <widgets/tapplication.h>
 #include <widgets/tspinedit.h>
 
@@ -49,10 +50,10 @@ protected:
         ASSERT_TRUE(ShowActive(FWindow));
         FEntry->setFocus();
         ASSERT_TRUE(FEntry->hasFocus());
-        Application->OnBeep = [this] { ++FBeeps; };
+        OnBeep = [this] { ++FBeeps; };
     }
 
-    void TearDown() override { Application->OnBeep = nullptr; }
+    void TearDown() override { OnBeep = nullptr; }
 
     // Replaces the text the way a user does: select all, delete, type.
     void Type(const QString &keys)

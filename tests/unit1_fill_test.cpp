@@ -4,7 +4,7 @@
 #include "linelimits.h"
 #include "paintwatcher.h"
 #include "qtprinting.h"
-#include "unit1.h"
+#include <app/unit1.h>
 #include <widgets/tapplication.h>
 
 #include <QAccessible>
@@ -34,13 +34,13 @@ class WindowFillTest : public testing::Test
 protected:
     void SetUp() override
     {
-        Application->OnException = [this](const QString &message) { messages << message; };
+        ErrorReport->OnException = [this](const QString &message) { messages << message; };
         QObject::connect(form.ListBox1, &TListBox::OnData,
                          [this](QWidget *, int index, QString &data) { answers.emplace_back(index, data); });
         form.Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     }
-    void TearDown() override { Application->OnException = nullptr; }
+    void TearDown() override { ErrorReport->OnException = nullptr; }
 
     void Fill(Press press, int n)
     {

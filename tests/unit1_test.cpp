@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "linelimits.h"
 #include "qtprinting.h"
-#include "unit1.h"
 #include "widgettest.h"
+#include <app/unit1.h>
 #include <widgets/tapplication.h>
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ class Form1Test : public testing::Test
 protected:
     void SetUp() override
     {
-        Application->OnException = [this](const QString &message) { FMessages << message; };
+        ErrorReport->OnException = [this](const QString &message) { FMessages << message; };
         FForm = std::make_unique<TForm1>();
         FDataListBeforeShow = FForm->TextDataList();
         ASSERT_TRUE(ShowActive(*FForm));
@@ -37,7 +37,7 @@ protected:
     void TearDown() override
     {
         FForm.reset();
-        Application->OnException = nullptr;
+        ErrorReport->OnException = nullptr;
     }
 
     // Resizes the client area and lets the layout follow; the window may keep a minimum size.

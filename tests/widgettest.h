@@ -36,7 +36,7 @@ class ScriptedPumpTest : public testing::Test
 protected:
     void SetUp() override
     {
-        Application->OnException = [this](const QString &message) { errors << message; };
+        ErrorReport->OnException = [this](const QString &message) { errors << message; };
         Application->OnProcessMessages = [this] {
             const auto action = atPump.find(++pumps);
             if (action != atPump.end())
@@ -47,7 +47,7 @@ protected:
     void TearDown() override
     {
         Application->OnProcessMessages = nullptr;
-        Application->OnException = nullptr;
+        ErrorReport->OnException = nullptr;
     }
 
     std::map<int, std::function<void()>> atPump;

@@ -10,8 +10,8 @@
 
 namespace PodMemory {
 /// From this size on a block is mapped pages of its own; below it the C library's heap serves it.
-/// Mapped blocks grow by remapping, have their pages mapped in ahead by helper threads when asked
-/// (Prefault), and are copied in pieces on several threads (Copy).
+/// Mapped blocks grow by remapping, may have their pages mapped in ahead by the page helpers
+/// (core/pagehelpers.h, see TPodBuffer::MappedData), and are copied in pieces on several threads (Copy).
 #if defined(__linux__)
 inline constexpr size_t kMappedFrom = size_t(1) << 20;
 #else
@@ -24,23 +24,8 @@ void *Resize(void *block, size_t oldBytes, size_t &newBytes);
 /// Gives back a block that Resize returned with size `bytes`.
 void Free(void *block, size_t bytes) noexcept;
 
-/// When the pages that Prefault maps in are needed: those needed soon are mapped in first.
-enum class TNeeded { Soon, Later };
-
-/// Lets helper threads map in the pages of mapped blocks (heap blocks are left alone) before they are
-/// first written, front to back and at the same pace across the two blocks, so that the thread that
-/// writes them then takes few page faults. It changes no byte of them, and the owner may write them
-/// meanwhile. Pages needed soon are mapped in a few MiB ahead of where PrefaultUpTo says their owner
-/// has come; pages needed later keep pace with those (asked for earlier). Resize and Free wait for the helpers to leave a
-/// block alone. Within `needed`, blocks asked for earlier come first. Does nothing where no helper
-/// thread can be had.
-void Prefault(TNeeded needed, void *first, size_t firstBytes, void *second = nullptr, size_t secondBytes = 0) noexcept;
-/// Says that the owner of a block given to Prefault as needed soon has come `bytes` into it.
-void PrefaultUpTo(const void *block, size_t bytes) noexcept;
-
 /// Copies `bytes` from `source` to `target`, which don't overlap: a copy the size of a mapped block is
-/// split into pieces that helper threads copy while the calling thread copies one and waits for the
-/// rest, so that it ends sooner; nothing else runs on the calling thread meanwhile.
+/// shared with the page helpers (PageHelpers::Copy), so that it ends sooner.
 void Copy(void *target, const void *source, size_t bytes) noexcept;
 } // namespace PodMemory
 
@@ -60,6 +45,9 @@ public:
     qsizetype Size() const { return FSize; }
     qsizetype Capacity() const { return FCapacity; }
     const T *Data() const { return FData; }
+    /// The values' memory when it is mapped pages of its own, which the page helpers may map in ahead
+    /// (PageHelpers::Prefault); null when the heap serves it.
+    T *MappedData() const { return Bytes() >= PodMemory::kMappedFrom ? FData : nullptr; }
     /// The bytes that the array holds.
     size_t Bytes() const { return size_t(FCapacity) * sizeof(T); }
     const T &operator[](qsizetype i) const { return FData[i]; }

@@ -2,6 +2,7 @@
 #include <core/textstore.h>
 
 #include <core/memoryfaults.h>
+#include <core/pagehelpers.h>
 
 #include <algorithm>
 #include <cstring>
@@ -23,8 +24,8 @@ void TTextStore::Append(QStringView line)
 {
     if (FText.Size() + kPadded >= FNextPace) {
         FNextPace = FText.Size() + kPaceEvery;
-        PodMemory::PrefaultUpTo(FText.Data(), size_t(FText.Size()) * sizeof(char16_t));
-        PodMemory::PrefaultUpTo(FEnds.Data(), size_t(FEnds.Size()) * sizeof(quint32));
+        PageHelpers::Pace(FText.Data(), size_t(FText.Size()) * sizeof(char16_t));
+        PageHelpers::Pace(FEnds.Data(), size_t(FEnds.Size()) * sizeof(quint32));
     }
     const qsizetype end = FText.Size() + line.size();
     if (end > kMaxEnd)
@@ -45,16 +46,16 @@ void TTextStore::Append(QStringView line)
 void TTextStore::Reserve(qsizetype lines, qsizetype units) noexcept
 {
     // Room for AppendPadded's padded copy of the last line, too.
-    Reserve(lines, units + kPadded, PodMemory::TNeeded::Soon);
+    Reserve(lines, units + kPadded, PageHelpers::TNeeded::Soon);
 }
 
 void TTextStore::ReserveForAssign(qsizetype lines, qsizetype units) noexcept
 {
     if (Count() == 0)
-        Reserve(lines, units, PodMemory::TNeeded::Later);
+        Reserve(lines, units, PageHelpers::TNeeded::Later);
 }
 
-void TTextStore::Reserve(qsizetype lines, qsizetype units, PodMemory::TNeeded needed) noexcept
+void TTextStore::Reserve(qsizetype lines, qsizetype units, PageHelpers::TNeeded needed) noexcept
 {
     // All the room at once, or none: otherwise the buffers grow as the lines come, each step smaller.
     if (LineRoom(Count() + 1, Count() + lines) >= Count() + lines) {
@@ -64,9 +65,8 @@ void TTextStore::Reserve(qsizetype lines, qsizetype units, PodMemory::TNeeded ne
         } catch (const std::bad_alloc &) {
         }
     }
-    FNextPace = needed == PodMemory::TNeeded::Soon ? FText.Size() + kPaceEvery : std::numeric_limits<qsizetype>::max();
-    PodMemory::Prefault(needed, const_cast<char16_t *>(FText.Data()), FText.Bytes(), const_cast<quint32 *>(FEnds.Data()),
-                        FEnds.Bytes());
+    FNextPace = needed == PageHelpers::TNeeded::Soon ? FText.Size() + kPaceEvery : std::numeric_limits<qsizetype>::max();
+    PageHelpers::Prefault(needed, FText.MappedData(), FText.Bytes(), FEnds.MappedData(), FEnds.Bytes());
     UpdateFastLimits();
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <core/pagehelpers.h>
 #include <core/podbuffer.h>
 
 #include <QStringView>
@@ -74,7 +75,7 @@ private:
 
     // Where AppendPadded may take its short way: while a padded copy fits, and line ends fit 32 bits.
     void UpdateFastLimits();
-    void Reserve(qsizetype lines, qsizetype units, PodMemory::TNeeded needed) noexcept;
+    void Reserve(qsizetype lines, qsizetype units, PageHelpers::TNeeded needed) noexcept;
 
     TPodBuffer<char16_t> FText;
     TPodBuffer<quint32> FEnds;

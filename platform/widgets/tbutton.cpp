@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <widgets/tbutton.h>
 
-#include <widgets/tapplication.h>
+#include <widgets/errorreport.h>
 
 TButton::TButton(QWidget *parent)
     : QPushButton(parent)

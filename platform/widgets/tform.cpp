@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <widgets/tform.h>
 
-#include <widgets/tapplication.h>
+#include <widgets/errorreport.h>
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLayout>
 #include <QScreen>
 
@@ -90,6 +89,6 @@ bool TForm::CloseQuery()
 void TForm::closeEvent(QCloseEvent *event)
 {
     event->setAccepted(CloseQuery());
-    if (event->isAccepted() && Application && Application->MainForm() == this)
-        QCoreApplication::quit();
+    if (event->isAccepted())
+        Q_EMIT Closed();
 }

@@ -38,6 +38,8 @@ Q_SIGNALS:
     void OnShow(QObject *Sender);
     /// Leave CanClose true to let the window close.
     void OnCloseQuery(QObject *Sender, bool &CanClose);
+    /// Raised when the form has agreed to close; the application ends the program when its main form has.
+    void Closed();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -3,7 +3,7 @@
 
 #include <core/errors.h>
 #include <core/tstringlist.h>
-#include <widgets/tapplication.h>
+#include <widgets/errorreport.h>
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -218,7 +218,7 @@ QString TListBox::RowText(int index) const
     try {
         return Strings(index);
     } catch (...) {
-        Application->HandleExceptionLater(std::current_exception());
+        HandleExceptionLater(std::current_exception());
         return {};
     }
 }

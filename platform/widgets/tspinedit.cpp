@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <widgets/tspinedit.h>
 
-#include <widgets/tapplication.h>
+#include <widgets/beep.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -113,7 +113,7 @@ TSpinEdit::TSpinEdit(QWidget *parent)
     setStyle(NarrowButtonsStyle());
     SetValue(FMinValue);
     // Text refused as a whole, as a paste, a drop or an input method's commit is, beeps as a refused key does.
-    connect(lineEdit(), &QLineEdit::inputRejected, this, [] { Application->Beep(); });
+    connect(lineEdit(), &QLineEdit::inputRejected, this, [] { Beep(); });
 }
 
 int TSpinEdit::Value() const
@@ -188,7 +188,7 @@ void TSpinEdit::keyPressEvent(QKeyEvent *event)
         !shortcut && !text.isEmpty() && QChar::isPrint(text.toUcs4().front()) && !AllAccepted(text);
     if (enter || refusedText) {
         event->accept();
-        Application->Beep();
+        Beep();
         return;
     }
     QAbstractSpinBox::keyPressEvent(event);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include <widgets/displaycheck.h>
+#include <display/displaycheck.h>
 
 #include <QDir>
 #include <QJsonArray>

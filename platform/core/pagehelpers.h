@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+
+/// Our page helpers: a few threads of our own that map in the pages of large blocks ahead of their use
+/// and copy pieces of large copies. A page fault costs microseconds on a virtual machine, mostly in the
+/// kernel, and a million lines touch thousands of fresh pages; on other threads those faults leave the
+/// UI thread's time alone. Not to be confused with the toolkit's thread pool (widgets/toolkitpool.h).
+///
+/// They work only on blocks that are mapped pages of their own (PodMemory's, from PodMemory::kMappedFrom
+/// on), which their owner gives back only after Forget. Where no helper thread can be had, or on systems
+/// without them, Prefault and Pace do nothing and Copy copies on the calling thread.
+namespace PageHelpers {
+
+/// When the pages that Prefault maps in are needed: those needed soon are mapped in first.
+enum class TNeeded { Soon, Later };
+
+/// Has the helpers map in the pages of one or two blocks before they are first written, front to back
+/// and at the same pace across the two, so that the thread that writes them then takes few page faults.
+/// It changes no byte of them, and the owner may write them meanwhile. Pages needed soon are mapped in a
+/// few MiB ahead of where Pace says their owner has come; pages needed later keep pace with those (asked
+/// for earlier). Within `needed`, blocks asked for earlier come first. A null block is left out.
+void Prefault(TNeeded needed, void *first, size_t firstBytes, void *second = nullptr, size_t secondBytes = 0) noexcept;
+
+/// Says that the owner of a block given to Prefault as needed soon has come `bytes` into it.
+void Pace(const void *block, size_t bytes) noexcept;
+
+/// Copies `bytes` from `source` to `target`, which don't overlap, split into pieces that the helpers copy
+/// while the calling thread copies one and waits for the rest, so that it ends sooner; nothing else runs
+/// on the calling thread meanwhile. Worth it for copies the size of a mapped block.
+void Copy(void *target, const void *source, size_t bytes) noexcept;
+
+/// Waits until no helper works on the block at `block`, and drops what was still to be done there: its
+/// owner calls this before it moves or gives back the block.
+void Forget(const void *block) noexcept;
+
+} // namespace PageHelpers

@@ -1,0 +1,10 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <functional>
+
+/// Sounds the alert for refused input, or calls OnBeep instead when that is set.
+void Beep();
+
+/// Called instead of the alert when set: tests count the alerts with it.
+extern std::function<void()> OnBeep;

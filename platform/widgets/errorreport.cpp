@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: MIT
+#include <widgets/errorreport.h>
+
+#include <core/errors.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScopeGuard>
+
+#include <cstdio>
+
+TErrorReport *ErrorReport = nullptr;
+
+namespace {
+// Address space held back for reporting that memory ran out: room for the message box with its window,
+// its text and its painting, and for the window's repainting after it, with a wide margin.
+constexpr std::size_t kReserveBytes = 16 << 20;
+
+// Writes `error`'s message to standard error in one line, from texts that exist already: an Exception
+// carries its message encoded, and the out-of-memory text was encoded at start-up.
+void WriteLine(std::exception_ptr error, const QByteArray &programName, const QByteArray &outOfMemoryText) noexcept
+{
+    const char *text = "an unknown error occurred";
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception &e) {
+        text = e.what();
+    } catch (const std::bad_alloc &) {
+        text = outOfMemoryText.isEmpty() ? "out of memory" : outOfMemoryText.constData();
+    } catch (const std::exception &e) {
+        text = e.what();
+    } catch (...) {
+    }
+    std::fprintf(stderr, "%s: %s\n", programName.isEmpty() ? "listfill" : programName.constData(), text);
+}
+} // namespace
+
+TErrorReport::TErrorReport()
+    : FReserve(kReserveBytes)
+{
+    Q_ASSERT(!ErrorReport);
+    ErrorReport = this;
+}
+
+TErrorReport::~TErrorReport()
+{
+    ErrorReport = nullptr;
+}
+
+void TErrorReport::Prepare()
+{
+    FProgramName = QCoreApplication::applicationName().toLocal8Bit();
+    FOutOfMemoryText = ErrorText::OutOfMemory().toUtf8();
+    FReserve.Acquire();
+}
+
+void TErrorReport::SetWindow(QWidget *window)
+{
+    FWindow = window;
+}
+
+QString TErrorReport::MessageOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception &e) {
+        return e.Message();
+    } catch (const std::bad_alloc &) {
+        return ErrorText::OutOfMemory();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("不明なエラーが発生しました");
+    }
+}
+
+void TErrorReport::HandleException(std::exception_ptr error) noexcept
+{
+    FReserve.Release(); // room for the report, when memory has run out
+    try {
+        const QString message = MessageOf(error);
+        if (OnException)
+            OnException(message);
+        else if (FShowingMessage)
+            WriteStandardError(error);
+        else
+            ShowMessage(message);
+    } catch (...) {
+        WriteStandardError(error);
+    }
+}
+
+void TErrorReport::HandleExceptionLater(std::exception_ptr error) noexcept
+{
+    FReserve.Release();
+    if (FReportWaiting) {
+        WriteStandardError(error);
+        return;
+    }
+    try {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, error] {
+                FReportWaiting = false;
+                HandleException(error);
+            },
+            Qt::QueuedConnection);
+        FReportWaiting = true;
+    } catch (...) {
+        WriteStandardError(error);
+    }
+}
+
+void TErrorReport::PrepareMessageBox()
+{
+    if (FMessageBox || !FWindow)
+        return;
+    // Its icon, looked up in the icon theme, and its style and font are settled now.
+    auto *box = new QMessageBox(QMessageBox::Critical, QString(), QString(), QMessageBox::Ok, FWindow);
+    box->ensurePolished();
+    FMessageBox = box;
+}
+
+void TErrorReport::ShowMessage(const QString &message)
+{
+    FShowingMessage = true;
+    const auto done = qScopeGuard([this] { FShowingMessage = false; });
+    const QString title = QGuiApplication::applicationDisplayName();
+    if (!FMessageBox) {
+        QWidget *parent = FWindow && FWindow->isVisible() ? FWindow.data() : nullptr;
+        QMessageBox::critical(parent, title, message);
+        return;
+    }
+    try {
+        FMessageBox->setWindowTitle(title);
+        FMessageBox->setText(message);
+        FMessageBox->exec();
+    } catch (...) {
+        if (FMessageBox)
+            FMessageBox->hide();
+        throw;
+    }
+}
+
+void TErrorReport::WriteStandardError(std::exception_ptr error) const noexcept
+{
+    WriteLine(error, FProgramName, FOutOfMemoryText);
+}
+
+void HandleException(std::exception_ptr error) noexcept
+{
+    if (ErrorReport)
+        ErrorReport->HandleException(error);
+    else
+        WriteLine(error, QByteArray(), QByteArray());
+}
+
+void HandleExceptionLater(std::exception_ptr error) noexcept
+{
+    if (ErrorReport)
+        ErrorReport->HandleExceptionLater(error);
+    else
+        WriteLine(error, QByteArray(), QByteArray());
+}
