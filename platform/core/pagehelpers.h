@@ -35,4 +35,8 @@ void Copy(void *target, const void *source, size_t bytes) noexcept;
 /// owner calls this before it moves or gives back the block.
 void Forget(const void *block) noexcept;
 
+/// How many helper threads there are: none where the process may use only one processor, since they
+/// would then take their turns from the thread that they help.
+unsigned Count() noexcept;
+
 } // namespace PageHelpers

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <core/pagehelpers.h>
 
+#include <core/processors.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -26,7 +28,8 @@ constexpr size_t kChunk = size_t(256) << 10;
 // How far the pages needed soon are mapped in ahead of where their owner has come: enough to keep
 // ahead of it, little enough that a fill stopped early has not taken much memory for nothing.
 constexpr size_t kAhead = size_t(4) << 20;
-// At most this many helpers, and half the processors: the UI thread and the system keep the rest.
+// At most this many helpers, and half the processors that the process may use: the UI thread and the
+// system keep the rest. None on one processor, where they would only take turns with the UI thread.
 constexpr unsigned kMaxThreads = 4;
 constexpr size_t kStackBytes = size_t(256) << 10;
 // Jobs are served in the order of their numbers: those needed later after all those needed soon.
@@ -54,6 +57,8 @@ public:
         }();
         return *helpers;
     }
+
+    unsigned Count() const { return unsigned(FThreads.size()); }
 
     void Prefault(TNeeded needed, char *first, size_t firstBytes, char *second, size_t secondBytes)
     {
@@ -146,7 +151,8 @@ private:
 
     THelpers()
     {
-        const unsigned wanted = std::clamp(unsigned(sysconf(_SC_NPROCESSORS_ONLN)) / 2, 1u, kMaxThreads);
+        const unsigned usable = UsableProcessors();
+        const unsigned wanted = usable < 2 ? 0 : std::clamp(usable / 2, 1u, kMaxThreads);
         pthread_attr_t attributes;
         pthread_attr_init(&attributes);
         pthread_attr_setstacksize(&attributes, kStackBytes);
@@ -254,6 +260,11 @@ void Copy(void *target, const void *source, size_t bytes) noexcept
 void Forget(const void *block) noexcept
 {
     THelpers::Instance().Forget(static_cast<const char *>(block));
+}
+
+unsigned Count() noexcept
+{
+    return THelpers::Instance().Count();
 }
 
 } // namespace PageHelpers

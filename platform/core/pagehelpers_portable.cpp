@@ -18,4 +18,9 @@ void Copy(void *target, const void *source, size_t bytes) noexcept
 
 void Forget(const void *) noexcept {}
 
+unsigned Count() noexcept
+{
+    return 0;
+}
+
 } // namespace PageHelpers
