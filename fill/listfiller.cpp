@@ -42,8 +42,6 @@ TFillResult TListFiller::Run(TListBoxStyle style, TStringList &lines, int n, qui
     FList.SetStyle(style);
     IListItems &items = FList.Items();
     items.Clear();
-    if (style == lbStandard && n >= 0) // the list makes room for its copy while the lines are made
-        items.ReserveRows(n + 1, LinesLength(n));
     bool generated = false;
     try {
         generated = GenerateLines(lines, n, FPump, [=, this, &lines] {

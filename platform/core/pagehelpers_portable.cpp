@@ -7,7 +7,7 @@
 
 namespace PageHelpers {
 
-void Prefault(TNeeded, void *, size_t, void *, size_t) noexcept {}
+void Prefault(void *, size_t, void *, size_t) noexcept {}
 
 void Pace(const void *, size_t) noexcept {}
 
