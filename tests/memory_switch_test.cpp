@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Fills at the sizes where the stores change how they hold their memory: a buffer below 1 MiB lives on
 // the C heap, one of 1 MiB or more is mapped pages of its own; the data list reserves its buffers from N
-// in one piece, and the standard list shares them until the next fill lets them go. A user can type any of these sizes, since the entry doesn't round to its step. Each size goes through
+// in one piece, and the standard list shares them, until the next fill lets them go, which keeps them
+// for the fill after it. A user can type any of these sizes, since the entry doesn't round to its step. Each size goes through
 // fills, refills and clears, which free every buffer again: freed the wrong way, one of them crashes
 // or corrupts the heap (the sanitizer build reports it at once).
 
@@ -100,7 +101,7 @@ TEST_P(MemorySwitch, FillRefillAndClearKeepEveryLineAndHoldExactlyWhatTheyNeed)
     const int n = GetParam().N;
     form.Button1->click();
     ExpectStandard(n);
-    form.Button1->click(); // the list lets go of its rows, and shares the new lines
+    form.Button1->click(); // the list lets go of its rows, and the new lines go into the same pages
     ExpectStandard(n);
     form.Button2->click(); // the list lets go of its rows
     ExpectVirtual(n);

@@ -19,10 +19,16 @@ inline constexpr size_t kMappedFrom = ~size_t(0);
 #endif
 
 /// Resizes a block of `oldBytes` to at least `newBytes`, keeping its contents, and returns it with the
-/// size it was given. Throws std::bad_alloc, leaving the block as it was, when memory runs out.
+/// size it was given. A new mapped block is made from one that Free kept, when there is one. Throws
+/// std::bad_alloc, leaving the block as it was, when memory runs out even without the blocks kept.
 void *Resize(void *block, size_t oldBytes, size_t &newBytes);
-/// Gives back a block that Resize returned with size `bytes`.
+/// Gives back a block that Resize returned with size `bytes`. A mapped block is kept for the next Resize
+/// instead, its pages mapped in still, unless two are kept already or the address space is limited.
 void Free(void *block, size_t bytes) noexcept;
+/// The bytes of the mapped blocks that Free kept.
+size_t KeptBytes() noexcept;
+/// Unmaps the blocks that Free kept.
+void GiveBackKept() noexcept;
 
 /// The owners of a block that two or more TPodBuffers share, and its size.
 struct TShares

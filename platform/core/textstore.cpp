@@ -55,6 +55,8 @@ void TTextStore::Reserve(qsizetype lines, qsizetype units) noexcept
         } catch (const std::bad_alloc &) {
         }
     }
+    // What this store did not take of the blocks kept from the last fill, no other will soon.
+    PodMemory::GiveBackKept();
     FNextPace = FText.Size() + kPaceEvery;
     PageHelpers::Prefault(FText.MappedData(), FText.Bytes(), FEnds.MappedData(), FEnds.Bytes());
     UpdateFastLimits();

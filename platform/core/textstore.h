@@ -43,8 +43,9 @@ public:
     }
 
     /// Makes room for `lines` more lines of `units` code units in all, to be appended from now on: each
-    /// buffer in one piece of exactly the memory it needs, its pages mapped in by helper threads ahead of
-    /// the lines. When that much cannot be had at once, the store grows as the lines come instead.
+    /// buffer in one piece of exactly the memory it needs, made from the blocks kept from the last fill
+    /// where it can (see PodMemory::Free), its pages mapped in by helper threads ahead of the lines. When
+    /// that much cannot be had at once, the store grows as the lines come instead.
     void Reserve(qsizetype lines, qsizetype units) noexcept;
 
     /// Replaces the lines with `source`'s. When `source`'s buffers hold no more than its lines need, as
