@@ -46,13 +46,15 @@ INSTANTIATE_TEST_SUITE_P(Texts, CpuMax,
     std::exit(int(PageHelpers::Count()));
 }
 
-TEST(PageHelpers, NoneOnOneProcessorOneOnTwo)
+TEST(PageHelpers, NoneUnlessTwoHalveTheProcessors)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(ExitWithHelperCount(1), testing::ExitedWithCode(0), "");
-    if (UsableProcessors() < 2)
-        GTEST_SKIP() << "this machine lets the test use only one processor";
-    EXPECT_EXIT(ExitWithHelperCount(2), testing::ExitedWithCode(1), "");
+    for (const auto &[processors, helpers] : {std::pair{2, 0}, std::pair{3, 0}, std::pair{4, 2}, std::pair{5, 2}}) {
+        if (UsableProcessors() < unsigned(processors))
+            GTEST_SKIP() << "this machine lets the test use only " << UsableProcessors() << " processors";
+        EXPECT_EXIT(ExitWithHelperCount(processors), testing::ExitedWithCode(helpers), "") << processors;
+    }
 }
 
 } // namespace

@@ -23,8 +23,9 @@ void Prefault(void *first, size_t firstBytes, void *second = nullptr, size_t sec
 /// Says that the owner of a block given to Prefault has come `bytes` into it.
 void Pace(const void *block, size_t bytes) noexcept;
 
-/// How many helper threads there are: none where the process may use only one processor, since they
-/// would then take their turns from the thread that they help.
+/// How many helper threads there are: half the processors that the process may use, at most four, and
+/// none where that would be only one (on one to three processors), since a single helper cannot keep
+/// ahead of the thread that it helps.
 unsigned Count() noexcept;
 
 /// Copies `bytes` from `source` to `target`, which don't overlap, split into pieces that the helpers copy

@@ -28,17 +28,33 @@ namespace {
 // lies within one region, and no two helpers work in one region at once. Two threads faulting pages in
 // under one page table take turns at its lock and spin meanwhile.
 constexpr size_t kRegion = size_t(2) << 20;
+// What a helper maps in with one call.
+constexpr size_t kPopulateStep = size_t(256) << 10;
 // How far the pages are mapped in ahead of where their owner has come: enough to keep ahead of it,
 // little enough that a fill stopped early has not taken much memory for nothing.
 constexpr size_t kAhead = size_t(4) << 20;
 // At most this many helpers, and half the processors that the process may use: the UI thread and the
-// system keep the rest. None on one processor.
+// system keep the rest. Fewer than two are none: one alone maps pages in more slowly than the UI thread
+// writes lines (4 KiB pages cost about a microsecond each), so the UI thread soon catches up with it and
+// they then fault pages in side by side, which held up the event loop for 4 to 5 ms on two processors,
+// against 1.2 ms with none.
+constexpr unsigned kMinThreads = 2;
 constexpr unsigned kMaxThreads = 4;
 constexpr size_t kStackBytes = size_t(256) << 10;
 
 uintptr_t RegionOf(const char *at)
 {
     return reinterpret_cast<uintptr_t>(at) / kRegion;
+}
+
+// Maps in the pages of [at, at + bytes) a few at a time, since the address space's lock is held meanwhile,
+// which holds up the owner's own mapping and unmapping. Returns false where the kernel cannot do it.
+bool Populate(char *at, size_t bytes)
+{
+    for (size_t done = 0; done < bytes; done += kPopulateStep)
+        if (madvise(at + done, std::min(kPopulateStep, bytes - done), MADV_POPULATE_WRITE) != 0 && errno == EINVAL)
+            return false;
+    return true;
 }
 
 // Whether every page of [at, at + bytes) is mapped in already, as in memory kept from an earlier fill.
@@ -98,9 +114,11 @@ public:
 
     void Pace(const char *begin, size_t bytes)
     {
-        if (FThreads.empty())
+        // The owner does not wait for a helper that holds the lock, as one the system has stopped running
+        // meanwhile may for milliseconds: the next call says how far the owner has come then.
+        const std::unique_lock lock(FMutex, std::try_to_lock);
+        if (FThreads.empty() || !lock.owns_lock())
             return;
-        const std::lock_guard lock(FMutex);
         bool more = false;
         for (TPart &part : FParts) {
             if (part.Begin != begin)
@@ -172,8 +190,8 @@ private:
 
     THelpers()
     {
-        const unsigned usable = UsableProcessors();
-        const unsigned wanted = usable < 2 ? 0 : std::clamp(usable / 2, 1u, kMaxThreads);
+        const unsigned half = std::min(UsableProcessors() / 2, kMaxThreads);
+        const unsigned wanted = half < kMinThreads ? 0 : half;
         pthread_attr_t attributes;
         pthread_attr_init(&attributes);
         pthread_attr_setstacksize(&attributes, kStackBytes);
@@ -249,7 +267,7 @@ private:
         if (NextPart())
             WakeOne();
         lock.unlock();
-        const bool works = Resident(at, bytes) || madvise(at, bytes, MADV_POPULATE_WRITE) == 0 || errno != EINVAL;
+        const bool works = Resident(at, bytes) || Populate(at, bytes);
         lock.lock();
         if (!works)
             FPopulateWorks = false; // a kernel without it: nothing to gain here
