@@ -27,6 +27,7 @@ each figure is a median, and the first program's ratio to each other's is printe
 import argparse
 import contextlib
 import ctypes
+import math
 import os
 import select
 import shlex
@@ -166,7 +167,7 @@ def measure_fill(program, screen, button):
             last_image, last_change = image, time.perf_counter()
 
     wait_idle(pid, on_look=look)
-    painted = (last_change - clicked) if last_change else float("nan")
+    painted = (last_change - clicked) if last_change else math.nan
     return ui_cpu(pid) - ui_before, process_cpu(pid) - all_before, painted
 
 
@@ -240,7 +241,9 @@ def table(title, columns, rows):
 
 def with_ratio(value, first):
     """`value` in ms, and how many times `first`'s it is, for all but the first program."""
-    if value is first:
+    if math.isnan(value):
+        return "no change"  # the list showed the same rows as before the click
+    if value is first or math.isnan(first):
         return ms(value)
     return f"{ms(value)} ({value / first:,.1f}×)"
 
