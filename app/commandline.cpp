@@ -2,24 +2,75 @@
 #include <app/commandline.h>
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 
 #include <cstdio>
 
 namespace {
 
-const QString kHelpAll = QStringLiteral("help-all");
+const QString kUsage = QStringLiteral("Usage: listfill [--help] [--version] [Qt's options]");
 
-// The parser of the program's options, --help (with --help-all, which adds the toolkit's) and --version.
+// The parser's help, whose first line would name the program as "<executable_name>" before the toolkit
+// has started.
+QString HelpText(const QCommandLineParser &parser)
+{
+    return QStringLiteral("Usage: listfill [options]\n") + parser.helpText().section(u'\n', 1);
+}
+
+// The toolkit's options, which it takes out of the command line when it starts: those of its GUI and
+// widget layers and of its X platform. Each is named here, with its value if it takes one, so that the
+// program's own reading skips them, and tells when one lacks its value.
+struct TToolkitOption
+{
+    const char *Name;
+    const char *ValueName; // null for a switch
+    const char *Description;
+};
+
+constexpr TToolkitOption kToolkitOptions[] = {
+    {"platform", "platformName[:options]", "Qt's platform plugin, such as xcb, wayland or offscreen."},
+    {"platformpluginpath", "path", "Where to look for platform plugins."},
+    {"platformtheme", "theme", "The platform theme."},
+    {"plugin", "plugin", "A further plugin to load; may be given more than once."},
+    {"display", "display", "The X display to open the window on."},
+    {"geometry", "geometry", "The main window's geometry, in the X11 syntax, like 284x158+50+50."},
+    {"qwindowgeometry", "geometry", "The same as -geometry."},
+    {"qwindowicon", "icon", "The default window icon."},
+    {"icon", "icon", "The same as -qwindowicon."},
+    {"qwindowtitle", "title", "The title of the first window."},
+    {"title", "title", "The same as -qwindowtitle."},
+    {"name", "name", "The program's name as X resources see it."},
+    {"visual", "visual", "The X visual to draw with."},
+    {"session", "session", "Restores the program from an earlier session."},
+    {"style", "style", "The widget style, such as Fusion."},
+    {"stylesheet", "file", "A style sheet to apply."},
+    {"qmljsdebugger", "value", "Activates the QML/JS debugger."},
+    {"reverse", nullptr, "Lays the window out from right to left (for debugging)."},
+    {"widgetcount", nullptr, "Tells at the end how many widgets were left undestroyed."},
+    {"nograb", nullptr, "Never grabs the mouse or the keyboard."},
+    {"dograb", nullptr, "Grabs the mouse and the keyboard even when running under a debugger."},
+    {"sync", nullptr, "Talks to the X server synchronously (for debugging)."},
+    {"testability", nullptr, "Loads the testability plugin."},
+};
+
+// The parser of the program's options, and of the toolkit's, which --help-all lists and --help does not.
 struct TParser
 {
-    TParser()
+    explicit TParser(bool listToolkitOptions)
     {
-        QCoreApplication::setApplicationVersion(QStringLiteral(LISTFILL_VERSION));
+        // As the toolkit reads its own: -display is one option, not the letters d, i, s, ...
+        Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         Parser.setApplicationDescription(
             QStringLiteral("Fills a list with up to a million numbered lines, in the standard or the virtual way, "
                            "and tells what each costs.\nQt's standard options, such as -display, -platform and "
                            "-style, work too."));
+        for (const TToolkitOption &toolkit : kToolkitOptions) {
+            QCommandLineOption option(QString::fromLatin1(toolkit.Name), QString::fromLatin1(toolkit.Description));
+            if (toolkit.ValueName)
+                option.setValueName(QString::fromLatin1(toolkit.ValueName));
+            if (!listToolkitOptions)
+                option.setFlags(QCommandLineOption::HiddenFromHelp);
+            Parser.addOption(option);
+        }
     }
 
     QCommandLineParser Parser;
@@ -29,36 +80,40 @@ struct TParser
 
 } // namespace
 
-std::optional<int> HandleCommandLine(const QStringList &arguments)
+TCommandLine::TCommandLine(const QStringList &arguments, const QString &version)
 {
-    TParser p;
-    const QString usage = QStringLiteral("Usage: listfill [--help] [--version] [Qt's options]");
+    TParser p(false);
     if (!p.Parser.parse(arguments)) {
-        std::fprintf(stderr, "listfill: %s %s\n", qPrintable(p.Parser.errorText()), qPrintable(usage));
-        return 2;
+        FRequest = Refused;
+        FText = p.Parser.errorText();
+    } else if (const QStringList extra = p.Parser.positionalArguments(); !extra.isEmpty()) {
+        FRequest = Refused;
+        FText = QStringLiteral("takes no arguments, but was given '%1'.").arg(extra.join(QStringLiteral("' '")));
+    } else if (p.Parser.isSet(QStringLiteral("help-all"))) {
+        FRequest = HelpAll;
+        FText = HelpText(TParser(true).Parser);
+    } else if (p.Parser.isSet(p.Help)) {
+        FRequest = Help;
+        FText = HelpText(p.Parser);
+    } else if (p.Parser.isSet(p.Version)) {
+        FRequest = Version;
+        FText = QStringLiteral("listfill %1\n").arg(version);
     }
-    if (const QStringList extra = p.Parser.positionalArguments(); !extra.isEmpty()) {
-        std::fprintf(stderr, "listfill: takes no arguments, but was given '%s'. %s\n",
-                     qPrintable(extra.join(QStringLiteral("' '"))), qPrintable(usage));
-        return 2;
-    }
-    if (p.Parser.isSet(kHelpAll))
-        p.Parser.process(arguments); // prints the help with the toolkit's options, which only it knows, and ends
-    if (p.Parser.isSet(p.Help)) {
-        std::fputs(qPrintable(p.Parser.helpText()), stdout);
-        return 0;
-    }
-    if (p.Parser.isSet(p.Version)) {
-        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
-                    qPrintable(QCoreApplication::applicationVersion()));
-        return 0;
-    }
-    return std::nullopt;
 }
 
-bool AsksForHelpOrVersion(const QStringList &arguments)
+int TCommandLine::Answer() const
 {
-    TParser p;
-    return p.Parser.parse(arguments) && p.Parser.positionalArguments().isEmpty()
-           && (p.Parser.isSet(p.Help) || p.Parser.isSet(kHelpAll) || p.Parser.isSet(p.Version));
+    switch (FRequest) {
+    case Run:
+        break;
+    case Help:
+    case HelpAll:
+    case Version:
+        std::fputs(qPrintable(FText), stdout);
+        return 0;
+    case Refused:
+        std::fprintf(stderr, "listfill: %s %s\n", qPrintable(FText), qPrintable(kUsage));
+        return 2;
+    }
+    return 0;
 }

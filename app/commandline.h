@@ -1,16 +1,28 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
-#include <optional>
+/// What the command line asks for, read once before the toolkit starts: the program's own options, --help
+/// (with --help-all, which adds the toolkit's) and --version, amid the toolkit's own (-display, -platform,
+/// -style, ...), which the toolkit takes for itself when it starts.
+class TCommandLine
+{
+public:
+    enum TRequest { Run, Help, HelpAll, Version, Refused };
 
-/// Reads the program's own command line once the toolkit has taken its arguments (-display, -platform,
-/// -style, ...) out of it: --help and --version, and nothing else. Prints what they ask for on stdout, or,
-/// for anything else, one line of usage on stderr. Returns the exit code when the program is to end here:
-/// 0 after --help or --version, 2 after a usage message; nothing when it is to run.
-std::optional<int> HandleCommandLine(const QStringList &arguments);
+    /// Reads `arguments`, the program's name first. `version` is what --version tells.
+    TCommandLine(const QStringList &arguments, const QString &version);
 
-/// Whether the command line, with nothing of the toolkit's in it, asks for --help or --version only, which
-/// need no window.
-bool AsksForHelpOrVersion(const QStringList &arguments);
+    TRequest Request() const { return FRequest; }
+
+    /// Answers a request other than Run: prints the help or the version on stdout, or, for a command line
+    /// that is refused, one line saying why with the usage on stderr. Returns the exit code: 0 after --help
+    /// or --version, 2 after a refusal.
+    int Answer() const;
+
+private:
+    TRequest FRequest = Run;
+    QString FText; // the help, the version or why the command line is refused
+};

@@ -1,35 +1,48 @@
 // SPDX-License-Identifier: MIT
 #include <app/commandline.h>
+#include <app/programicon.h>
 #include <app/translation.h>
 #include <app/unit1.h>
 #include <display/displaycheck.h>
 #include <widgets/tapplication.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLocale>
 #include <QTranslator>
 
 #include <cstdio>
 
+namespace {
+
+QStringList Arguments(int argc, const char *const *argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    // Read before the toolkit starts, so that help, the version and a refused command line are told
+    // whether or not a window could be shown.
+    const TCommandLine commandLine(Arguments(argc, argv), QStringLiteral(LISTFILL_VERSION));
+    if (commandLine.Request() != TCommandLine::Run)
+        return commandLine.Answer();
     // Asked before the toolkit starts, since it aborts on a display it cannot open.
     if (const QString reason = PrepareDisplay(argc, argv); !reason.isEmpty()) {
-        // Help and the version are still told where no window can be shown.
-        const QCoreApplication core(argc, argv);
-        if (AsksForHelpOrVersion(QCoreApplication::arguments()))
-            return *HandleCommandLine(QCoreApplication::arguments());
         std::fprintf(stderr, "listfill: %s\n", qPrintable(reason));
         return 1;
     }
     TApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(LISTFILL_APP_ID)); // the menu entry's id
     Application->Initialize();
-    // The toolkit has taken its own arguments out by now; what is left is ours.
-    if (const std::optional<int> exitCode = HandleCommandLine(QCoreApplication::arguments()))
-        return *exitCode;
-    QTranslator translation;
+    QApplication::setWindowIcon(ProgramIcon());
+    QTranslator translation, toolkitTranslation;
     InstallTranslation(translation, QLocale::system());
+    InstallToolkitTranslation(toolkitTranslation, QLocale::system());
     Application->SetMainFormOnTaskBar(true);
     Application->CreateForm(Form1);
     Application->Run();

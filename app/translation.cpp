@@ -2,15 +2,31 @@
 #include <app/translation.h>
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
 using namespace Qt::Literals::StringLiterals;
 
-bool InstallTranslation(QTranslator &translator, const QLocale &locale)
+namespace {
+
+// Tries the locale's user-interface languages in order, such as <name>_ja_JP.qm, then <name>_ja.qm.
+bool Install(QTranslator &translator, const QLocale &locale, const QString &name, const QString &folder)
 {
-    // Tries the locale's user-interface languages in order, such as listfill_ja_JP.qm, then listfill_ja.qm.
-    if (!translator.load(locale, u"listfill"_s, u"_"_s, u":/i18n"_s))
+    if (!translator.load(locale, name, u"_"_s, folder))
         return false;
     return QCoreApplication::installTranslator(&translator);
+}
+
+} // namespace
+
+bool InstallTranslation(QTranslator &translator, const QLocale &locale)
+{
+    return Install(translator, locale, u"listfill"_s, u":/i18n"_s);
+}
+
+bool InstallToolkitTranslation(QTranslator &translator, const QLocale &locale)
+{
+    // Debian's qt6-translations-l10n; only the words of Qt's base module are shown here.
+    return Install(translator, locale, u"qtbase"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }

@@ -28,4 +28,11 @@
         <translation>lines %1%</translation>
     </message>
 </context>
+<context>
+    <name>TListBox</name>
+    <message>
+        <source>row %1 of %2</source>
+        <translation>row %1 of %2</translation>
+    </message>
+</context>
 </TS>

@@ -28,4 +28,11 @@
         <translation>生成中 %1%</translation>
     </message>
 </context>
+<context>
+    <name>TListBox</name>
+    <message>
+        <source>row %1 of %2</source>
+        <translation>%2 行中 %1 行目</translation>
+    </message>
+</context>
 </TS>

@@ -6,9 +6,9 @@ LISTFILL_PACKAGES=(
     cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
     # build: the translations (lupdate, lrelease) and the icon's sizes drawn from its drawing
     qt6-tools-dev qt6-l10n-tools librsvg2-bin
-    # run: the window system plugins (X and others; Wayland) and the gothic face that stands in for the
-    # window's font
-    qt6-qpa-plugins qt6-wayland fonts-ipafont-gothic
+    # run: the window system plugins (X and others; Wayland), the gothic face that stands in for the
+    # window's font, and Qt's own words in the user's language
+    qt6-qpa-plugins qt6-wayland fonts-ipafont-gothic qt6-translations-l10n
     # test and benchmark
     libgtest-dev libgmock-dev qt6-base-private-dev
     xvfb xauth python3 python3-xlib

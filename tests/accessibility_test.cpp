@@ -124,11 +124,11 @@ protected:
 
 struct TFillCase
 {
-    const char *Name;
-    TButton *TForm1::*Button;
-    TListBoxStyle Style;
+    const char *name;
+    TButton *TForm1::*button;
+    TListBoxStyle style;
 
-    friend void PrintTo(const TFillCase &fill, std::ostream *out) { *out << fill.Name; }
+    friend void PrintTo(const TFillCase &fill, std::ostream *out) { *out << fill.name; }
 };
 
 class ListAfterFill : public WindowAccessibility, public testing::WithParamInterface<TFillCase>
@@ -140,8 +140,8 @@ TEST_P(ListAfterFill, ExposesEveryRowWithTheTextThatTheListShows)
     std::vector<int> requested;
     QObject::connect(Form->ListBox1, &TListBox::OnData, Form.get(),
                      [&requested](QWidget *, int index, QString &) { requested.push_back(index); });
-    (Form.get()->*GetParam().Button)->click();
-    ASSERT_EQ(Form->ListBox1->Style(), GetParam().Style);
+    (Form.get()->*GetParam().button)->click();
+    ASSERT_EQ(Form->ListBox1->Style(), GetParam().style);
 
     QAccessibleInterface *list = List();
     EXPECT_EQ(list->role(), QAccessible::List);
@@ -172,7 +172,7 @@ TEST_P(ListAfterFill, ExposesEveryRowWithTheTextThatTheListShows)
     EXPECT_EQ(last->text(QAccessible::Name), QStringLiteral("    010000"));
     EXPECT_EQ(last->text(QAccessible::Name), QStringLiteral("    010000"));
     // The virtual list keeps no text: each read is a data request, as painting makes.
-    const std::vector<int> expected = GetParam().Style == lbVirtual ? std::vector<int>{0, N, N} : std::vector<int>{};
+    const std::vector<int> expected = GetParam().style == lbVirtual ? std::vector<int>{0, N, N} : std::vector<int>{};
     EXPECT_EQ(requested, expected);
     // Where a row lies among all of them, for a screen reader that counts only the children.
     EXPECT_EQ(last->text(QAccessible::Description), QStringLiteral("row %1 of %2").arg(QLocale().toString(N + 1),
@@ -184,7 +184,7 @@ TEST_P(ListAfterFill, ExposesEveryRowWithTheTextThatTheListShows)
 INSTANTIATE_TEST_SUITE_P(Fills, ListAfterFill,
                          testing::Values(TFillCase{"Standard", &TForm1::Button1, lbStandard},
                                          TFillCase{"Virtual", &TForm1::Button2, lbVirtual}),
-                         [](const testing::TestParamInfo<TFillCase> &info) { return info.param.Name; });
+                         [](const testing::TestParamInfo<TFillCase> &info) { return info.param.name; });
 
 TEST(ListRows, AreMadeOnlyWhenAskedForAndDroppedWithTheRowsOrTheList)
 {
@@ -327,11 +327,11 @@ TEST_F(WindowAccessibility, AnnouncesTheFocusedRowWhenTheListTakesTheFocus)
 
 struct TShownRowsCase
 {
-    const char *Name;
-    int First, Last, Current;
-    std::vector<int> Rows; ///< the rows of the children, in order
+    const char *name;
+    int first, last, current;
+    std::vector<int> rows; ///< the rows of the children, in order
 
-    friend void PrintTo(const TShownRowsCase &shown, std::ostream *out) { *out << shown.Name; }
+    friend void PrintTo(const TShownRowsCase &shown, std::ostream *out) { *out << shown.name; }
 };
 
 class ShownRows : public testing::TestWithParam<TShownRowsCase>
@@ -341,16 +341,16 @@ class ShownRows : public testing::TestWithParam<TShownRowsCase>
 TEST_P(ShownRows, AreTheRunInViewAndTheCurrentRowInRowOrder)
 {
     const TShownRowsCase &c = GetParam();
-    const TShownRows shown(c.First, c.Last, c.Current);
-    ASSERT_EQ(shown.Count(), int(c.Rows.size()));
+    const TShownRows shown(c.first, c.last, c.current);
+    ASSERT_EQ(shown.Count(), int(c.rows.size()));
     for (int child = 0; child < shown.Count(); ++child) {
-        EXPECT_EQ(shown.Row(child), c.Rows[child]) << "child " << child;
-        EXPECT_EQ(shown.Child(c.Rows[child]), child) << "row " << c.Rows[child];
+        EXPECT_EQ(shown.Row(child), c.rows[child]) << "child " << child;
+        EXPECT_EQ(shown.Child(c.rows[child]), child) << "row " << c.rows[child];
     }
     EXPECT_EQ(shown.Row(-1), -1);
     EXPECT_EQ(shown.Row(shown.Count()), -1);
     for (const int row : {-1, 0, 5, 9, 10, 11, 19, 20, 21, 99, 100, 1000000}) {
-        if (std::find(c.Rows.begin(), c.Rows.end(), row) == c.Rows.end()) {
+        if (std::find(c.rows.begin(), c.rows.end(), row) == c.rows.end()) {
             EXPECT_EQ(shown.Child(row), -1) << "row " << row;
         }
     }
@@ -366,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TShownRowsCase{"CurrentBelow", 10, 12, 100, {10, 11, 12, 100}},
                     TShownRowsCase{"CurrentJustBelow", 10, 12, 13, {10, 11, 12, 13}},
                     TShownRowsCase{"CurrentOnly", 20, 19, 9, {9}}),
-    [](const testing::TestParamInfo<TShownRowsCase> &info) { return info.param.Name; });
+    [](const testing::TestParamInfo<TShownRowsCase> &info) { return info.param.name; });
 
 /// The memory that the process holds, in KiB.
 long ResidentKiB()
@@ -416,12 +416,12 @@ TEST(ListRows, AClientThatReadsEveryRowOfAMillionHoldsFewRowObjectsAndGivesThemB
 
 struct TScrollCase
 {
-    const char *Name;
-    TButton *TForm1::*Button;
-    std::vector<Qt::Key> Keys; ///< pressed in the list after the fill
-    int TopIndex; ///< then set, if not -1
+    const char *name;
+    TButton *TForm1::*button;
+    std::vector<Qt::Key> keys; ///< pressed in the list after the fill
+    int topIndex; ///< then set, if not -1
 
-    friend void PrintTo(const TScrollCase &scroll, std::ostream *out) { *out << scroll.Name; }
+    friend void PrintTo(const TScrollCase &scroll, std::ostream *out) { *out << scroll.name; }
 };
 
 class ScrolledList : public WindowAccessibility, public testing::WithParamInterface<TScrollCase>
@@ -432,13 +432,13 @@ class ScrolledList : public WindowAccessibility, public testing::WithParamInterf
 // for it, its rectangle is where that text is drawn, and the row at a point is the row drawn there.
 TEST_P(ScrolledList, ReadsEachRowWhereItIsDrawn)
 {
-    (Form.get()->*GetParam().Button)->click();
+    (Form.get()->*GetParam().button)->click();
     TListBox *box = Form->ListBox1;
     box->setFocus();
-    for (const Qt::Key key : GetParam().Keys)
+    for (const Qt::Key key : GetParam().keys)
         QTest::keyClick(box, key);
-    if (GetParam().TopIndex >= 0)
-        box->SetTopIndex(GetParam().TopIndex);
+    if (GetParam().topIndex >= 0)
+        box->SetTopIndex(GetParam().topIndex);
     const int top = box->TopIndex();
     ASSERT_GT(top, 1000);
     QAccessibleInterface *list = List();
@@ -478,16 +478,16 @@ INSTANTIATE_TEST_SUITE_P(
                     TScrollCase{"VirtualScrolledTo4321", &TForm1::Button2, {}, 4321},
                     TScrollCase{"StandardEndPageUp", &TForm1::Button1, {Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageUp}, -1},
                     TScrollCase{"VirtualEndPageUp", &TForm1::Button2, {Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageUp}, -1}),
-    [](const testing::TestParamInfo<TScrollCase> &info) { return info.param.Name; });
+    [](const testing::TestParamInfo<TScrollCase> &info) { return info.param.name; });
 
 struct TButtonCase
 {
-    const char *Name;
-    TButton *TForm1::*Button;
-    const char *Caption;
-    TListBoxStyle Style;
+    const char *name;
+    TButton *TForm1::*button;
+    const char *caption;
+    TListBoxStyle style;
 
-    friend void PrintTo(const TButtonCase &button, std::ostream *out) { *out << button.Name; }
+    friend void PrintTo(const TButtonCase &button, std::ostream *out) { *out << button.name; }
 };
 
 class ButtonAccessibility : public WindowAccessibility, public testing::WithParamInterface<TButtonCase>
@@ -496,22 +496,22 @@ class ButtonAccessibility : public WindowAccessibility, public testing::WithPara
 
 TEST_P(ButtonAccessibility, IsNamedByItsCaptionAndItsPressActionRunsTheFill)
 {
-    QAccessibleInterface *button = Accessible(Form.get()->*GetParam().Button);
+    QAccessibleInterface *button = Accessible(Form.get()->*GetParam().button);
     EXPECT_EQ(button->role(), QAccessible::Button);
-    EXPECT_EQ(button->text(QAccessible::Name), QString::fromLatin1(GetParam().Caption));
+    EXPECT_EQ(button->text(QAccessible::Name), QString::fromLatin1(GetParam().caption));
     QAccessibleActionInterface *actions = button->actionInterface();
     ASSERT_NE(actions, nullptr);
     ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
 
     actions->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(QTest::qWaitFor([&] { return Form->ListBox1->Items().Count() == N + 1; }));
-    EXPECT_EQ(Form->ListBox1->Style(), GetParam().Style);
+    EXPECT_EQ(Form->ListBox1->Style(), GetParam().style);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, ButtonAccessibility,
                          testing::Values(TButtonCase{"Standard", &TForm1::Button1, "lbStandard", lbStandard},
                                          TButtonCase{"Virtual", &TForm1::Button2, "lbVirtual", lbVirtual}),
-                         [](const testing::TestParamInfo<TButtonCase> &info) { return info.param.Name; });
+                         [](const testing::TestParamInfo<TButtonCase> &info) { return info.param.name; });
 
 TEST_F(WindowAccessibility, TheWindowIsAWindowNamedByItsCaption)
 {
@@ -535,16 +535,16 @@ TEST_F(WindowAccessibility, NumberEntryExposesItsValueRangeAndText)
     // The value is what a fill would read; the text is what the entry shows.
     const struct
     {
-        const char *Typed;
-        int Value;
+        const char *typed;
+        int value;
     } cases[] = {{"50000", 50000}, {"5", 10000}, {"2000000", 1000000}, {"-", 10000}};
     for (const auto &typed : cases) {
-        SCOPED_TRACE(typed.Typed);
+        SCOPED_TRACE(typed.typed);
         entry->setFocus();
         entry->selectAll();
-        QTest::keyClicks(entry, QString::fromLatin1(typed.Typed));
-        EXPECT_EQ(value->currentValue().toInt(), typed.Value);
-        EXPECT_EQ(accessible->text(QAccessible::Value), QString::fromLatin1(typed.Typed));
+        QTest::keyClicks(entry, QString::fromLatin1(typed.typed));
+        EXPECT_EQ(value->currentValue().toInt(), typed.value);
+        EXPECT_EQ(accessible->text(QAccessible::Value), QString::fromLatin1(typed.typed));
     }
 
     value->setCurrentValue(20000);

@@ -12,10 +12,10 @@ namespace {
 
 struct FormatCase
 {
-    const char *Name;
-    const char16_t *Format;
-    int Value;
-    const char16_t *Expected;
+    const char *name;
+    const char16_t *format;
+    int value;
+    const char16_t *expected;
 };
 
 class FormatText : public testing::TestWithParam<FormatCase>
@@ -25,7 +25,7 @@ class FormatText : public testing::TestWithParam<FormatCase>
 TEST_P(FormatText, GivesPrintfsText)
 {
     const FormatCase &c = GetParam();
-    EXPECT_EQ(Format(c.Format, c.Value), QStringView(c.Expected));
+    EXPECT_EQ(Format(c.format, c.value), QStringView(c.expected));
 }
 
 // Write must stay within MaxLength() code units, whatever the value: the buffer here is exactly that
@@ -33,11 +33,11 @@ TEST_P(FormatText, GivesPrintfsText)
 TEST_P(FormatText, WritesNoMoreThanMaxLength)
 {
     const FormatCase &c = GetParam();
-    const TIntFormat format(c.Format);
+    const TIntFormat format(c.format);
     std::vector<char16_t> buffer(size_t(format.MaxLength()));
-    const qsizetype length = format.Write(c.Value, buffer.data());
+    const qsizetype length = format.Write(c.value, buffer.data());
     ASSERT_LE(length, format.MaxLength());
-    EXPECT_EQ(QStringView(buffer.data(), length), QStringView(c.Expected));
+    EXPECT_EQ(QStringView(buffer.data(), length), QStringView(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,16 +58,16 @@ INSTANTIATE_TEST_SUITE_P(
                    u"0000000000000000000000000000000000000000000000000000000000000007"},
         FormatCase{"PrefixAndSuffix", u"n = %.3d items", 5, u"n = 005 items"},
         FormatCase{"JapaneseAround", u"第%d行", 12, u"第12行"}),
-    [](const testing::TestParamInfo<FormatCase> &info) { return info.param.Name; });
+    [](const testing::TestParamInfo<FormatCase> &info) { return info.param.name; });
 
 // The counter must give Write's text for every value it passes, above all where a carry runs through
 // every digit and the text grows by one; and its padded read past the text must stay in its buffer.
 struct CounterCase
 {
-    const char *Name;
-    const char16_t *Format;
-    int First;
-    int Last;
+    const char *name;
+    const char16_t *format;
+    int first;
+    int last;
 };
 
 class FormatCounter : public testing::TestWithParam<CounterCase>
@@ -77,20 +77,20 @@ class FormatCounter : public testing::TestWithParam<CounterCase>
 TEST_P(FormatCounter, CountsUpToWritesTextForEveryValue)
 {
     const CounterCase &c = GetParam();
-    const TIntFormat format(c.Format);
-    TIntCounter counter(format, c.First);
+    const TIntFormat format(c.format);
+    TIntCounter counter(format, c.first);
     std::vector<char16_t> expected(size_t(format.MaxLength()));
     qsizetype total = 0;
-    for (int value = c.First;; counter.Next(), ++value) {
+    for (int value = c.first;; counter.Next(), ++value) {
         ASSERT_EQ(counter.Value(), value);
         const qsizetype length = format.Write(value, expected.data());
         ASSERT_EQ(QStringView(counter.Text(), counter.Length()), QStringView(expected.data(), length)) << value;
         ASSERT_GE(counter.Readable(), counter.Length() + 16);
         total += length;
-        if (value == c.Last)
+        if (value == c.last)
             break;
     }
-    EXPECT_EQ(format.TotalLength(c.First, c.Last), total);
+    EXPECT_EQ(format.TotalLength(c.first, c.last), total);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CounterCase{"SuffixMovesRight", u"n = %.2d items", 95, 1'005},
                     CounterCase{"UpToIntMax", u"%d", INT_MAX - 3, INT_MAX},
                     CounterCase{"IntoTenDigits", u"%d", 999'999'998, 1'000'000'001}),
-    [](const testing::TestParamInfo<CounterCase> &info) { return info.param.Name; });
+    [](const testing::TestParamInfo<CounterCase> &info) { return info.param.name; });
 
 TEST(FormatErrors, RefusesFormatsWithoutExactlyOneIntegerField)
 {

@@ -24,9 +24,9 @@ const auto kAlways = [] { return true; };
 
 struct SizeCase
 {
-    const char *Name;
-    int N;
-    QString LastLine;
+    const char *name;
+    int n;
+    QString lastLine;
 };
 
 class GenerationSize : public testing::TestWithParam<SizeCase>
@@ -44,17 +44,17 @@ TEST_P(GenerationSize, MakesLinesZeroToNAndPumpsAfterEveryLine)
             ++callsNotAfterALine;
     };
 
-    EXPECT_TRUE(GenerateLines(lines, c.N, pump, kAlways));
+    EXPECT_TRUE(GenerateLines(lines, c.n, pump, kAlways));
 
-    ASSERT_EQ(lines.Count(), c.N + 1);
+    ASSERT_EQ(lines.Count(), c.n + 1);
     EXPECT_EQ(lines.Strings(0), QStringLiteral("    000000"));
-    EXPECT_EQ(lines.Strings(c.N), c.LastLine);
+    EXPECT_EQ(lines.Strings(c.n), c.lastLine);
     int wrong = 0;
-    for (int i = 0; i <= c.N; ++i)
+    for (int i = 0; i <= c.n; ++i)
         if (lines.Strings(i) != ExpectedLine(i) && ++wrong <= 3)
             ADD_FAILURE() << "line " << i << " is '" << lines.Strings(i).toStdString() << "'";
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(pump.Calls, c.N + 1);
+    EXPECT_EQ(pump.Calls, c.n + 1);
     EXPECT_EQ(callsNotAfterALine, 0);
 }
 
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SizeCase{"Minimum", 10'000, QStringLiteral("    010000")},
                     SizeCase{"Initial", 50'000, QStringLiteral("    050000")},
                     SizeCase{"Maximum", 1'000'000, QStringLiteral("    1000000")}),
-    [](const testing::TestParamInfo<SizeCase> &info) { return info.param.Name; });
+    [](const testing::TestParamInfo<SizeCase> &info) { return info.param.name; });
 
 TEST(Generation, TheLongestLineHasSevenDigits)
 {
@@ -162,9 +162,9 @@ TEST(Generation, RunningOutOfMemoryKeepsTheLinesStoredSoFar)
 // made so far stay. The sanitizer build reserves far more address space than it uses, so it skips this.
 struct AddressSpaceCase
 {
-    const char *Name;
-    long long HeadroomMiB;
-    bool AllLines;
+    const char *name;
+    long long headroomMiB;
+    bool allLines;
 };
 
 class GenerationUnderAddressSpaceLimit : public testing::TestWithParam<AddressSpaceCase>
@@ -195,7 +195,7 @@ TEST_P(GenerationUnderAddressSpaceLimit, ReservesGrowsOrKeepsTheLinesMade)
     ASSERT_GE(child, 0);
     if (child == 0) {
         PodMemory::GiveBackKept(); // as in a fresh process: no memory kept from the tests before
-        const rlimit limit{rlim_t(VmSizeBytes() + GetParam().HeadroomMiB * 1024 * 1024), RLIM_INFINITY};
+        const rlimit limit{rlim_t(VmSizeBytes() + GetParam().headroomMiB * 1024 * 1024), RLIM_INFINITY};
         int made = -1, lastRight = 0;
         if (setrlimit(RLIMIT_AS, &limit) == 0) {
             TStringList lines;
@@ -217,7 +217,7 @@ TEST_P(GenerationUnderAddressSpaceLimit, ReservesGrowsOrKeepsTheLinesMade)
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child did not report";
-    if (GetParam().AllLines) {
+    if (GetParam().allLines) {
         EXPECT_EQ(report[0], 1'000'001);
     } else {
         EXPECT_GT(report[0], 100'000) << "the store grew well past a failed reservation";
@@ -231,6 +231,6 @@ INSTANTIATE_TEST_SUITE_P(
     Limits, GenerationUnderAddressSpaceLimit,
     testing::Values(AddressSpaceCase{"RoomForTheWholeReservation", 64, true},
                     AddressSpaceCase{"TooLittleForItInOnePiece", 18, false}),
-    [](const testing::TestParamInfo<AddressSpaceCase> &info) { return std::string(info.param.Name); });
+    [](const testing::TestParamInfo<AddressSpaceCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -63,9 +63,9 @@ TEST_F(Keyboard, TabGoesThroughTheControlsInOrderAndShiftTabGoesBack)
 
 struct TSpaceCase
 {
-    const char *Name;
-    int Tabs; ///< from the list to the button
-    TListBoxStyle Style;
+    const char *name;
+    int tabs; ///< from the list to the button
+    TListBoxStyle style;
 };
 
 class SpaceOnButton : public Keyboard, public testing::WithParamInterface<TSpaceCase>
@@ -74,17 +74,17 @@ class SpaceOnButton : public Keyboard, public testing::WithParamInterface<TSpace
 
 TEST_P(SpaceOnButton, RunsItsFill)
 {
-    for (int i = 0; i < GetParam().Tabs; ++i)
+    for (int i = 0; i < GetParam().tabs; ++i)
         Press(Qt::Key_Tab);
     Press(Qt::Key_Space);
-    EXPECT_EQ(Form->ListBox1->Style(), GetParam().Style);
+    EXPECT_EQ(Form->ListBox1->Style(), GetParam().style);
     EXPECT_EQ(Form->ListBox1->Items().Count(), N + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, SpaceOnButton,
                          testing::Values(TSpaceCase{"lbStandard", 1, lbStandard},
                                          TSpaceCase{"lbVirtual", 2, lbVirtual}),
-                         [](const testing::TestParamInfo<TSpaceCase> &info) { return info.param.Name; });
+                         [](const testing::TestParamInfo<TSpaceCase> &info) { return info.param.name; });
 
 TEST_F(Keyboard, TheFocusedListMovesItsSelectionByRowPageAndEnd)
 {
@@ -96,17 +96,17 @@ TEST_F(Keyboard, TheFocusedListMovesItsSelectionByRowPageAndEnd)
     ASSERT_GT(page, 1);
     const struct
     {
-        Qt::Key Key;
-        int Selected;
+        Qt::Key key;
+        int selected;
     } steps[] = {{Qt::Key_Down, 0},         {Qt::Key_Down, 1},          {Qt::Key_Up, 0},
                  {Qt::Key_PageDown, page},   {Qt::Key_PageDown, 2 * page}, {Qt::Key_PageUp, page},
                  {Qt::Key_End, N},           {Qt::Key_Down, N},          {Qt::Key_PageUp, N - page},
                  {Qt::Key_Home, 0},          {Qt::Key_Up, 0}};
     for (const auto &step : steps) {
         SCOPED_TRACE(testing::Message() << "step " << (&step - steps));
-        Press(step.Key);
-        EXPECT_EQ(list->ItemIndex(), step.Selected);
-        EXPECT_TRUE(list->viewport()->rect().contains(list->ItemRect(step.Selected)));
+        Press(step.key);
+        EXPECT_EQ(list->ItemIndex(), step.selected);
+        EXPECT_TRUE(list->viewport()->rect().contains(list->ItemRect(step.selected)));
     }
 }
 

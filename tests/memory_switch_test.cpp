@@ -41,8 +41,8 @@ qsizetype DataListBytes(int n)
 
 struct SwitchCase
 {
-    const char *Name;
-    int N;
+    const char *name;
+    int n;
 };
 
 class MemorySwitch : public testing::TestWithParam<SwitchCase>
@@ -53,8 +53,8 @@ protected:
         ErrorReport->OnException = [this](const QString &message) { messages << message; };
         form.Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        form.SpinEdit1->SetValue(GetParam().N);
-        ASSERT_EQ(form.SpinEdit1->Value(), GetParam().N);
+        form.SpinEdit1->SetValue(GetParam().n);
+        ASSERT_EQ(form.SpinEdit1->Value(), GetParam().n);
     }
     void TearDown() override { ErrorReport->OnException = nullptr; }
 
@@ -98,7 +98,7 @@ protected:
 
 TEST_P(MemorySwitch, FillRefillAndClearKeepEveryLineAndHoldExactlyWhatTheyNeed)
 {
-    const int n = GetParam().N;
+    const int n = GetParam().n;
     form.Button1->click();
     ExpectStandard(n);
     form.Button1->click(); // the list lets go of its rows, and the new lines go into the same pages
@@ -126,6 +126,6 @@ INSTANTIATE_TEST_SUITE_P(
                     SwitchCase{"LineEndsJustBelow1MiB", kEndsSwitch - 1},
                     SwitchCase{"LineEndsExactly1MiB", kEndsSwitch},
                     SwitchCase{"LineEndsJustAbove1MiB", kEndsSwitch + 1}),
-    [](const testing::TestParamInfo<SwitchCase> &info) { return std::string(info.param.Name); });
+    [](const testing::TestParamInfo<SwitchCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -12,8 +12,8 @@ namespace {
 
 struct CpuMaxCase
 {
-    const char *Text;
-    unsigned Processors;
+    const char *text;
+    unsigned processors;
 };
 
 class CpuMax : public testing::TestWithParam<CpuMaxCase>
@@ -22,7 +22,7 @@ class CpuMax : public testing::TestWithParam<CpuMaxCase>
 
 TEST_P(CpuMax, AllowsTheQuotaRoundedUp)
 {
-    EXPECT_EQ(ProcessorsOfCpuMax(GetParam().Text), GetParam().Processors) << GetParam().Text;
+    EXPECT_EQ(ProcessorsOfCpuMax(GetParam().text), GetParam().processors) << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CpuMax,

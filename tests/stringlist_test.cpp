@@ -194,10 +194,10 @@ TEST(TextStore, PaddedAppendsKeepEachLineAsGiven)
 // in one piece, the store grows as before and every line still arrives.
 struct ReserveCase
 {
-    const char *Name;
-    qsizetype ReservedLines;
-    qsizetype ReservedUnits;
-    bool InOnePiece;
+    const char *name;
+    qsizetype reservedLines;
+    qsizetype reservedUnits;
+    bool inOnePiece;
 };
 
 class TextStoreReserve : public testing::TestWithParam<ReserveCase>
@@ -209,7 +209,7 @@ TEST_P(TextStoreReserve, HoldsWhatItReservedOrGrows)
     const ReserveCase &c = GetParam();
     constexpr int kLines = 300'000; // both buffers end up mapped
     TTextStore store;
-    store.Reserve(c.ReservedLines, c.ReservedUnits);
+    store.Reserve(c.reservedLines, c.reservedUnits);
     for (int i = 0; i < kLines; ++i) {
         const QString line = ExpectedLine(i);
         store.AppendPadded(reinterpret_cast<const char16_t *>(QString(line + QString(16, u' ')).utf16()), 10);
@@ -219,7 +219,7 @@ TEST_P(TextStoreReserve, HoldsWhatItReservedOrGrows)
     EXPECT_EQ(store.Line(kLines - 1), u"    299999");
     const qsizetype page = sysconf(_SC_PAGESIZE);
     const qsizetype exact = kLines * 4 + (kLines * 10 + TTextStore::kPadded) * 2;
-    if (c.InOnePiece) {
+    if (c.inOnePiece) {
         EXPECT_GE(store.AllocatedBytes(), exact);
         EXPECT_LE(store.AllocatedBytes(), exact + 2 * page);
     } else {
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReserveCase{"NotReserved", 0, 0, false},
                     // More than the address space holds: the reservation fails, the store grows.
                     ReserveCase{"ReservationRefused", qsizetype(1) << 50, qsizetype(1) << 50, false}),
-    [](const testing::TestParamInfo<ReserveCase> &info) { return info.param.Name; });
+    [](const testing::TestParamInfo<ReserveCase> &info) { return info.param.name; });
 
 // A store reserved for exactly its lines, as the data list is for a fill, is shared by an Assign instead
 // of copied: on the heap and in mapped pages, the copy reads the very same text. Whatever either store

@@ -209,8 +209,8 @@ public:
 // would return at once. Events must be handled either way.
 struct PumpWay
 {
-    const char *Name;
-    void (*Call)();
+    const char *name;
+    void (*call)();
 };
 
 class EventPumpWay : public testing::TestWithParam<PumpWay>
@@ -225,7 +225,7 @@ TEST_P(EventPumpWay, APostedEventRunsWhileLongWorkPumps)
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 20)
-        GetParam().Call();
+        GetParam().call();
     EXPECT_TRUE(ran);
 }
 
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, EventPumpWay,
     testing::Values(PumpWay{"ProcessMessages", [] { Application->ProcessMessages(); }},
                     PumpWay{"Pump", [] { Application->Pump(); }}),
-    [](const testing::TestParamInfo<PumpWay> &info) { return std::string(info.param.Name); });
+    [](const testing::TestParamInfo<PumpWay> &info) { return std::string(info.param.name); });
 
 TEST(EventPump, AMillionCallsTurnTheEventLoopFarFewerTimes)
 {

@@ -343,16 +343,21 @@ TEST_F(ListBoxPaintTest, TheSelectedRowIsDrawnInTheHighlightColours)
         << "the selected row's text is not in the highlighted-text colour but " << strongest.name().toStdString();
 }
 
-TEST_F(ListBoxPaintTest, TheFocusedRowGetsAFocusRectangle)
+// The style draws the mark: all of it inside the focused row, and much of it on the row's edge.
+TEST_F(ListBoxPaintTest, TheFocusedRowGetsTheStylesFocusMarkAndSoDoesAnEmptyList)
 {
-    ShowRows({QStringLiteral("H"), QStringLiteral("H"), QStringLiteral("H"), QStringLiteral("H")});
-    list.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
-
-    // With nothing selected the focus is on the first row; otherwise it is on the selected row.
-    for (int selected : {-1, 2}) {
-        SCOPED_TRACE(selected);
-        list.SetItemIndex(selected);
+    const QStringList four = {QStringLiteral("H"), QStringLiteral("H"), QStringLiteral("H"), QStringLiteral("H")};
+    struct Case
+    {
+        QStringList rows;
+        int selected; ///< the focus is on the selected row, or the first when none is
+    };
+    for (const Case &c : {Case{four, -1}, Case{four, 2}, Case{{}, -1}}) {
+        SCOPED_TRACE(testing::Message() << c.rows.size() << " rows, selected " << c.selected);
+        ShowRows(c.rows);
+        list.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+        list.SetItemIndex(c.selected);
         list.clearFocus();
         QApplication::processEvents();
         const QImage without = Grab();
@@ -361,19 +366,21 @@ TEST_F(ListBoxPaintTest, TheFocusedRowGetsAFocusRectangle)
         ASSERT_TRUE(list.hasFocus());
         const QImage with = Grab();
 
-        const QRect row = list.ItemRect(std::max(selected, 0));
+        const QRect row = list.ItemRect(std::max(c.selected, 0));
+        const QRect inside = row.adjusted(2, 2, -2, -2);
         int onEdge = 0;
         int elsewhere = 0;
         for (int y = 0; y < with.height(); ++y)
             for (int x = 0; x < with.width(); ++x) {
                 if (with.pixel(x, y) == without.pixel(x, y))
                     continue;
-                const bool edge = row.contains(x, y)
-                                  && (x == row.left() || x == row.right() || y == row.top() || y == row.bottom());
-                ++(edge ? onEdge : elsewhere);
+                if (!row.contains(x, y))
+                    ++elsewhere;
+                else if (!inside.contains(x, y))
+                    ++onEdge;
             }
-        EXPECT_EQ(elsewhere, 0) << "the focus changes only the edge of the focused row";
-        EXPECT_GE(onEdge, row.width() / 2) << "no rectangle drawn around the focused row";
+        EXPECT_EQ(elsewhere, 0) << "the focus changes only the focused row";
+        EXPECT_GE(onEdge, row.width()) << "no mark drawn around the focused row";
     }
 }
 

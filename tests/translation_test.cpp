@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The cost label in the user's language: its words come from the translation that ships for the locale
-// (Japanese, or English), and its figures are written as the locale writes numbers.
+// The program in the user's language: the cost label's words and the rows' positions come from the
+// translation that ships for the locale (Japanese, or English), their figures are written as the locale
+// writes numbers, and the toolkit's own menus speak the locale's language too.
 
 #include "widgettest.h"
 #include <app/fillreport.h>
 #include <app/translation.h>
 #include <app/unit1.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLocale>
 #include <QTranslator>
@@ -25,6 +27,8 @@ struct LanguageCase
     QLocale locale;
     bool translated; ///< a translation ships for the locale's language
     QStringView summary, progress, takenOver, stopped, failed;
+    QStringView rowPosition; ///< the third of 50,001 rows, as a screen reader is told
+    QStringView undo, stepUp; ///< two of the entry's context menu's items, from the toolkit's translation
 };
 
 /// The locale of the case made the default, as QLocale::system() is when the program starts, and its
@@ -36,16 +40,18 @@ protected:
     {
         QLocale::setDefault(GetParam().locale);
         installed = InstallTranslation(translator, GetParam().locale);
+        InstallToolkitTranslation(toolkitTranslator, GetParam().locale);
     }
 
     void TearDown() override
     {
+        QCoreApplication::removeTranslator(&toolkitTranslator);
         QCoreApplication::removeTranslator(&translator);
         QLocale::setDefault(previous);
     }
 
     const QLocale previous;
-    QTranslator translator;
+    QTranslator translator, toolkitTranslator;
     bool installed = false;
 };
 
@@ -78,19 +84,44 @@ TEST_P(Language, FitsTheLongestFiguresInTheWindowsLabel)
     EXPECT_LE(metrics.horizontalAdvance(TFillReport::Progress(100, 100)), form.Label1->width());
 }
 
+TEST_P(Language, TellsARowsPositionInTheLocalesLanguage)
+{
+    TForm1 form;
+    ASSERT_TRUE(ShowActive(form));
+    form.SpinEdit1->SetValue(50'000);
+    form.Button1Click(nullptr);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(form.ListBox1);
+    ASSERT_NE(list, nullptr);
+    QAccessibleInterface *row = list->tableInterface()->cellAt(2, 0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(QAccessible::Description), GetParam().rowPosition);
+}
+
+// The entry's context menu takes its words from these, in the toolkit's own contexts; the window test
+// window_language opens the menu itself.
+TEST_P(Language, GivesTheToolkitsOwnWordsInTheLocalesLanguage)
+{
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Undo"), GetParam().undo);
+    EXPECT_EQ(QCoreApplication::translate("QAbstractSpinBox", "&Step up"), GetParam().stepUp);
+}
+
 // Japan groups digits in threes with a comma, as English does; Germany with a full stop, and its decimal
-// point is a comma. The C locale groups none; there the figures are written as in English.
+// point is a comma; the toolkit's own words are in German there, though the program's are not. The C
+// locale groups none; there the figures are written as in English.
 INSTANTIATE_TEST_SUITE_P(
     , Language,
     testing::Values(
         LanguageCase{"Japanese", QLocale(QLocale::Japanese, QLocale::Japan), true,
-                     u"1,000,001 行\n41 ms\nリスト 24.0 MB", u"生成中 49%", u"引き継ぎ", u"中止", u"失敗"},
+                     u"1,000,001 行\n41 ms\nリスト 24.0 MB", u"生成中 49%", u"引き継ぎ", u"中止", u"失敗",
+                     u"50,001 行中 3 行目", u"元に戻す(&U)", u"上(&S)"},
         LanguageCase{"English", QLocale(QLocale::English, QLocale::UnitedKingdom), true,
-                     u"1,000,001 rows\n41 ms\nlist 24.0 MB", u"lines 49%", u"taken over", u"stopped", u"failed"},
+                     u"1,000,001 rows\n41 ms\nlist 24.0 MB", u"lines 49%", u"taken over", u"stopped", u"failed",
+                     u"row 3 of 50,001", u"&Undo", u"&Step up"},
         LanguageCase{"CLocale", QLocale::c(), false, u"1,000,001 rows\n41 ms\nlist 24.0 MB", u"lines 49%",
-                     u"taken over", u"stopped", u"failed"},
+                     u"taken over", u"stopped", u"failed", u"row 3 of 50001", u"&Undo", u"&Step up"},
         LanguageCase{"GermanHasNoTranslation", QLocale(QLocale::German, QLocale::Germany), false,
-                     u"1.000.001 rows\n41 ms\nlist 24,0 MB", u"lines 49%", u"taken over", u"stopped", u"failed"}),
+                     u"1.000.001 rows\n41 ms\nlist 24,0 MB", u"lines 49%", u"taken over", u"stopped", u"failed",
+                     u"row 3 of 50.001", u"&Rückgängig", u"&Inkrementieren"}),
     [](const testing::TestParamInfo<LanguageCase> &info) { return info.param.name; });
 
 } // namespace

@@ -131,13 +131,18 @@ TEST_F(Form1Test, EveryControlUsesTheWindowsGothicFontAt12Pixels)
         std::cout << "IPAPGothic is not installed; the face in use is not checked\n";
 }
 
-// The window is laid out in pixels for 96 dots per inch. The test runs again on a screen of 192 dots per
-// inch (see CMakeLists.txt), where Qt would otherwise scale the window by 2, or the style would widen the
-// scroll bar and the entry's arrow buttons inside controls whose sizes are fixed.
-TEST_F(Form1Test, IsLaidOutInPixelsWhateverTheScreensResolution)
+// The window is laid out in pixels for 96 dots per inch and drawn at the desktop's scale. The test runs
+// again on a screen of 192 dots per inch (see CMakeLists.txt): there the whole window is drawn twice as
+// large, its layout in scaled pixels unchanged, and the style does not widen the scroll bar or the
+// entry's arrow buttons inside controls whose sizes are fixed.
+TEST_F(Form1Test, KeepsItsLayoutAtTheScreensScale)
 {
-    std::cout << "screen: " << FForm->screen()->logicalDotsPerInch() << " dpi\n";
-    EXPECT_EQ(FForm->devicePixelRatio(), 1.0);
+    // The scale the screen asks for: 1 unless the test is told otherwise.
+    const double scale = qEnvironmentVariableIsSet("LISTFILL_EXPECT_SCALE")
+                             ? qEnvironmentVariable("LISTFILL_EXPECT_SCALE").toDouble()
+                             : 1.0;
+    EXPECT_EQ(FForm->devicePixelRatio(), scale);
+    EXPECT_EQ(FForm->screen()->logicalDotsPerInch(), 96);
     EXPECT_EQ(FForm->size(), QSize(284, 158));
     EXPECT_EQ(QFontInfo(FForm->font()).pixelSize(), 12);
 

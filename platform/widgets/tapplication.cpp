@@ -49,10 +49,13 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
-    // No scaling of the window, and the style's measures taken at 96 dots per inch too, whatever the
-    // screen says: otherwise a high-resolution screen widens scroll bars and arrow buttons inside
-    // controls whose sizes are fixed in pixels.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Forms are laid out in pixels for 96 dots per inch and drawn at the desktop's scale, as the desktop
+    // shows a program that says nothing about resolution: the toolkit scales every window by the screen's
+    // factor (from Xft.dpi under X, the output's scale under Wayland, times QT_SCALE_FACTOR), exactly,
+    // so that 150 % draws the designed layout half as large again and not at 100 % or 200 %. Fonts and
+    // the style's measures are taken at 96 dots per inch in those scaled pixels, so that scroll bars and
+    // arrow buttons keep their designed share of controls whose sizes are fixed.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     FApp = std::make_unique<TToolkitApplication>(FArgc, FArgv);
     FApp->setQuitOnLastWindowClosed(false); // the main form's closing ends the program, see Adopt

@@ -23,10 +23,11 @@ public:
     TApplication(const TApplication &) = delete;
     TApplication &operator=(const TApplication &) = delete;
 
-    /// Starts the toolkit. Forms are laid out in pixels for 96 dots per inch, so screen scaling is turned off
-    /// and the style measures as at 96 dots per inch. It also readies, while memory is plentiful, what
-    /// reporting an error needs once memory has run out: the error report's reserve of address space, and
-    /// the toolkit's thread pool, which could not start its threads then (see PrepareToolkitPool).
+    /// Starts the toolkit. Forms are laid out in pixels for 96 dots per inch, and drawn at the desktop's
+    /// scale: the whole window is enlarged by it, and the style measures as at 96 dots per inch. It also
+    /// readies, while memory is plentiful, what reporting an error needs once memory has run out: the error
+    /// report's reserve of address space, and the toolkit's thread pool, which could not start its threads
+    /// then (see PrepareToolkitPool).
     void Initialize();
 
     /// Whether the main form, not a hidden application window, carries the task-bar button.

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 
@@ -226,20 +227,28 @@ void TListBox::paintEvent(QPaintEvent *event)
     for (int index = first; index <= last; ++index) {
         const QRect rect = ItemRect(index);
         const bool selected = index == FItemIndex;
-        const QColor textColour = selected ? colours.highlightedText().color() : colours.text().color();
         painter.fillRect(rect, selected ? colours.highlight() : colours.base());
-        painter.setPen(textColour);
+        painter.setPen(selected ? colours.highlightedText().color() : colours.text().color());
         painter.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          RowText(index));
-        if (index == focused && hasFocus()) {
-            // A dotted frame, one pixel on and one off, drawn here rather than by the widget style,
-            // which may leave it out until the keyboard is used.
-            QPen dotted(textColour, 0);
-            dotted.setDashPattern({1.0, 1.0});
-            painter.setPen(dotted);
-            painter.drawRect(rect.adjusted(0, 0, -1, -1));
-        }
+        if (index == focused && hasFocus())
+            DrawFocusMark(painter, rect, selected ? colours.highlight().color() : colours.base().color());
     }
+    // An empty list that has the focus shows it where its first row would be.
+    if (Count() == 0 && hasFocus())
+        DrawFocusMark(painter, ItemRect(0), colours.base().color());
+}
+
+void TListBox::DrawFocusMark(QPainter &painter, const QRect &rect, const QColor &background) const
+{
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = rect;
+    option.backgroundColor = background;
+    // Shown whether the focus came by the keyboard or not: at start the focus is on the list, and the
+    // mark is how the user sees where the keys go.
+    option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 void TListBox::resizeEvent(QResizeEvent *event)

@@ -80,16 +80,16 @@ class Program:
         geometry = self.window.get_geometry()
         return origin.x, origin.y, geometry.width, geometry.height
 
-    def click(self, x, y):
-        """Clicks the left button at (x, y) in the client area."""
+    def click(self, x, y, button=1):
+        """Clicks the left button (or `button`: 3 is the right one) at (x, y) in the client area."""
         left, top, _, _ = self.client_rect()
-        self.click_on_screen(left + x, top + y)
+        self.click_on_screen(left + x, top + y, button)
 
-    def click_on_screen(self, x, y):
-        """Clicks the left button at (x, y) on the screen."""
+    def click_on_screen(self, x, y, button=1):
+        """Clicks the left button (or `button`) at (x, y) on the screen."""
         xtest.fake_input(self.display, X.MotionNotify, x=x, y=y)
-        xtest.fake_input(self.display, X.ButtonPress, 1)
-        xtest.fake_input(self.display, X.ButtonRelease, 1)
+        xtest.fake_input(self.display, X.ButtonPress, button)
+        xtest.fake_input(self.display, X.ButtonRelease, button)
         self.display.sync()
 
     def press_key(self, name):

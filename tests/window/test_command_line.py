@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """The command line, as any Qt program takes it: Qt's own arguments work (-display opens the window on the
 display named, with no DISPLAY set; -platform and QT_QPA_PLATFORM choose the platform); --help and
---version print and end with exit code 0; any other argument gets one line of usage and exit code 2.
+--version print and end with exit code 0; any other argument, or one of Qt's options without its value,
+gets one line of usage and exit code 2, with or without a display.
 
 Runs under an X server (xvfb-run), whose display is named only by -display."""
 
@@ -26,6 +27,14 @@ ENDS = {
     "an unknown short option": (OFFSCREEN + ["-x"], {}, 2, "", "Usage: listfill"),
     "an argument": (OFFSCREEN + ["50000"], {}, 2, "", "Usage: listfill"),
     "an empty argument": (OFFSCREEN + [""], {}, 2, "", "Usage: listfill"),
+    "an unknown option, no display": (["--rows", "5"], {}, 2, "", "Usage: listfill"),
+    "an unknown option, on X": (["--rows", "5"], {"DISPLAY": os.environ["DISPLAY"]}, 2, "", "Usage: listfill"),
+    "an argument, no display": (["50000"], {}, 2, "", "Usage: listfill"),
+    "--version, no display": (["--version"], {}, 0, "listfill 1.0\n", None),
+    "--help-all, no display": (["--help-all"], {}, 0, "-display <display>", None),
+    "-display without its value, no display": (["-display"], {}, 2, "", "'-display'"),
+    "-display without its value, on X": (["-display"], {"DISPLAY": os.environ["DISPLAY"]}, 2, "", "'-display'"),
+    "-platform without its value": (["-style", "Fusion", "-platform"], {}, 2, "", "'-platform'"),
 }
 
 # Started on these, the program runs until it is ended.

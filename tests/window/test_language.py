@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
-"""The cost label in the user's language, in the real program as a screen reader reads it: under a
-Japanese locale its words are Japanese, under the C locale English, and in both its figures group their
-digits; the window's title and the buttons' captions stay as they are. The Japanese locale is compiled
+"""The program in the user's language, in the real program as a screen reader reads it: under a Japanese
+locale the cost label's words, each row's position and the entry's context menu (the toolkit's own words)
+are Japanese, under the C locale English, and in both the figures group their digits; the window's title
+and the buttons' captions stay as they are. The Japanese locale is compiled
 for the test with localedef, so that the machine needs none installed.
 
 Needs a session bus, on which the AT-SPI bus is started on demand (run it under dbus-run-session)."""
@@ -10,14 +11,17 @@ import os
 import re
 import subprocess
 import tempfile
+import time
 
 from atspi import Atspi, find, find_application, press
-from harness import Program, check, run, wait_until
+from gi.repository import GLib
+from harness import ENTRY, Program, check, run, wait_until
 
 CASES = [
-    # LANG, the label's lines after lbVirtual with the entry's 50,000
-    ("ja_JP.UTF-8", "50,001 行", "リスト 0 B"),
-    ("C", "50,001 rows", "list 0 B"),
+    # LANG, the label's lines after lbVirtual with the entry's 50,000, the third row's position, and two
+    # items of the entry's context menu as AT-SPI names them
+    ("ja_JP.UTF-8", "50,001 行", "リスト 0 B", "50,001 行中 3 行目", ["元に戻す(U)", "上(S)"]),
+    ("C", "50,001 rows", "list 0 B", "row 3 of 50,001", ["Undo", "Step up"]),
 ]
 
 
@@ -29,7 +33,32 @@ def compile_japanese_locale(directory):
           "localedef could not compile ja_JP.UTF-8 (is the locales package installed?)")
 
 
-def label_after_virtual_fill(executable, lang, first, last):
+def context_menu_items(program):
+    """The names of the items of the entry's context menu, opened with the right button and closed again,
+    without their shortcuts. The application does not count a menu among its children, so it is found
+    as a screen reader finds it: from the item that takes the focus."""
+    focused = []
+    listener = Atspi.EventListener.new(lambda event: focused.append(event.source))
+    listener.register("object:state-changed:focused")
+    try:
+        program.click(*ENTRY, button=3)
+        time.sleep(0.5)
+        program.press_key("Down")
+
+        def menu():
+            GLib.MainContext.default().iteration(False)
+            parents = [item.get_parent() for item in focused if item.get_role() == Atspi.Role.MENU_ITEM]
+            return next((parent for parent in parents if parent is not None), None)
+
+        popup = wait_until(menu, 10, "an item of the entry's context menu to take the focus")
+        items = [popup.get_child_at_index(i).get_name().split("\t")[0] for i in range(popup.get_child_count())]
+        program.press_key("Escape")
+        return items
+    finally:
+        listener.deregister("object:state-changed:focused")
+
+
+def check_language(executable, lang, first, last, position, menu_items):
     program = Program(executable, env={"LANG": lang, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
     try:
         application = wait_until(lambda: find_application("listfill"), 20, f"listfill on the AT-SPI bus ({lang})")
@@ -45,6 +74,12 @@ def label_after_virtual_fill(executable, lang, first, last):
         check(lines[0] == first, f"the label's first line is {lines[0]!r}, not {first!r}, under LANG={lang}")
         check(re.fullmatch(r"\d+(\.\d)? ms", lines[1]) is not None, f"the time reads {lines[1]!r} under LANG={lang}")
         check(lines[2] == last, f"the label's last line is {lines[2]!r}, not {last!r}, under LANG={lang}")
+        list_box = find(application, Atspi.Role.LIST)
+        told = Atspi.Table.get_accessible_at(list_box, 2, 0).get_description()
+        check(told == position, f"the third row's position reads {told!r}, not {position!r}, under LANG={lang}")
+        items = context_menu_items(program)
+        check(all(item in items for item in menu_items),
+              f"the entry's context menu holds {items}, not {menu_items}, under LANG={lang}")
         program.close_and_expect_exit_0()
     finally:
         program.kill()
@@ -56,8 +91,8 @@ def test(executable):
     with tempfile.TemporaryDirectory() as locales:
         compile_japanese_locale(locales)
         os.environ["LOCPATH"] = locales
-        for lang, first, last in CASES:
-            label_after_virtual_fill(executable, lang, first, last)
+        for case in CASES:
+            check_language(executable, *case)
 
 
 run(test)

@@ -1,0 +1,97 @@
+# SPDX-License-Identifier: MIT
+"""The window at the desktop's scale, as X tells it to programs (Xft.dpi in the root window's resources):
+at 96, 144 and 192 dots per inch the whole window is drawn at 100 %, 150 % and 200 %, with the designed
+layout in scaled pixels, and QT_SCALE_FACTOR scales on top of that. At each scale the client area has the
+scaled size, the list shows as many rows as at 100 %, and a click on each control at its scaled place
+works it: the entry takes a new N, and each button fills the list with the right rows.
+
+Needs a session bus, on which the AT-SPI bus is started on demand (run it under dbus-run-session)."""
+
+from atspi import Atspi, find, find_application
+from harness import BUTTON, ENTRY, Program, check, run, wait_until
+from Xlib import Xatom, display
+
+CASES = [
+    # Xft.dpi, QT_SCALE_FACTOR, the scale the window is drawn at
+    (96, None, 1.0),
+    (144, None, 1.5),
+    (192, None, 2.0),
+    (144, "2", 3.0),
+]
+DESIGNED = (284, 158)
+
+
+def set_xft_dpi(dpi):
+    """Sets Xft.dpi in the X server's resources, as a desktop does, for the programs started after it."""
+    connection = display.Display()
+    root = connection.screen().root
+    root.change_property(connection.intern_atom("RESOURCE_MANAGER"), Xatom.STRING, 8, f"Xft.dpi:\t{dpi}\n".encode())
+    connection.sync()
+    connection.close()
+
+
+def scaled(point, scale):
+    return tuple(round(value * scale) for value in point)
+
+
+def rows_in_view(list_box):
+    """The rows the list shows, as its children are: those in view, and the current row."""
+    return list_box.get_child_count()
+
+
+def row_count(list_box):
+    return Atspi.Table.get_n_rows(list_box)
+
+
+def fill_by_clicks(program, list_box, scale):
+    """Presses lbStandard, types 20000 into the entry and presses lbVirtual, each by a click at its scaled
+    place; returns the rows in view after the first fill."""
+    program.click(*scaled(BUTTON["lbStandard"], scale))
+    wait_until(lambda: row_count(list_box) == 50_001, 60, f"lbStandard's 50,001 rows at {scale:g}x")
+    program.wait_still()
+    in_view = rows_in_view(list_box)
+    first = Atspi.Table.get_accessible_at(list_box, 0, 0).get_name()
+    check(first == "    000000", f"the first row reads {first!r} after lbStandard at {scale:g}x")
+
+    program.click(*scaled(ENTRY, scale))
+    program.press_key("End")
+    for _ in range(8):
+        program.press_key("BackSpace")
+    program.type_keys("20000")
+    program.click(*scaled(BUTTON["lbVirtual"], scale))
+    wait_until(lambda: row_count(list_box) == 20_001, 60, f"lbVirtual's 20,001 rows at {scale:g}x")
+    last = Atspi.Table.get_accessible_at(list_box, 20_000, 0).get_name()
+    check(last == "    020000", f"the last row reads {last!r} after lbVirtual at {scale:g}x")
+    return in_view
+
+
+def check_scale(executable, dpi, factor, scale):
+    set_xft_dpi(dpi)
+    env = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+    if factor:
+        env["QT_SCALE_FACTOR"] = factor
+    program = Program(executable, env=env)
+    try:
+        case = f"Xft.dpi {dpi}" + (f", QT_SCALE_FACTOR={factor}" if factor else "")
+        size = tuple(program.client_rect()[2:])
+        check(size == scaled(DESIGNED, scale), f"{case}: the client area is {size}, not {scaled(DESIGNED, scale)}")
+        application = wait_until(lambda: find_application("listfill"), 20, f"listfill on the AT-SPI bus ({case})")
+        list_box = wait_until(lambda: find(application, Atspi.Role.LIST), 10, f"the list ({case})")
+        in_view = fill_by_clicks(program, list_box, scale)
+        program.close_and_expect_exit_0()
+        return in_view
+    finally:
+        program.kill()
+
+
+def test(executable):
+    rows = {}
+    for dpi, factor, scale in CASES:
+        rows[(dpi, factor)] = check_scale(executable, dpi, factor, scale)
+    at_100 = rows[(96, None)]
+    check(at_100 > 10, f"at 100 % the list shows {at_100} rows")
+    for case, count in rows.items():
+        check(count == at_100, f"at {case} the list shows {count} rows, not {at_100} as at 100 %")
+
+
+run(test)
