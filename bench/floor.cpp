@@ -146,8 +146,7 @@ int MeasureGeneration()
         }
         copying.push_back(Measure([&] { std::memcpy(copy.Memory, kept.Memory, kept.TextBytes + kept.EndsBytes); }));
     }
-    std::printf("On one thread, N = %d, medians of %d runs\n\n| | thread CPU | wall |\n|---|---:|---:|\n", kN,
-                kRuns);
+    std::printf("On one thread, N = %d, medians of %d runs\n\n| | thread CPU | wall |\n|---|---:|---:|\n", kN, kRuns);
     Print("generating the lines into mapped pages", Median(mapped));
     Print("generating the lines into fresh pages", Median(fresh));
     Print("mapping in 24 MB of fresh pages alone", Median(mapping));

@@ -29,9 +29,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, CpuMax,
                          testing::Values(CpuMaxCase{"max 100000", 0}, CpuMaxCase{"max 100000\n", 0},
                                          CpuMaxCase{"100000 100000\n", 1}, CpuMaxCase{"150000 100000", 2},
                                          CpuMaxCase{"50000 100000", 1}, CpuMaxCase{"400000 100000", 4},
-                                         CpuMaxCase{"1000 100000", 1}, CpuMaxCase{"", 0},
-                                         CpuMaxCase{"100000", 0}, CpuMaxCase{"0 100000", 0},
-                                         CpuMaxCase{"100000 0", 0}, CpuMaxCase{"100000 100000 7", 0}));
+                                         CpuMaxCase{"1000 100000", 1}, CpuMaxCase{"", 0}, CpuMaxCase{"100000", 0},
+                                         CpuMaxCase{"0 100000", 0}, CpuMaxCase{"100000 0", 0},
+                                         CpuMaxCase{"100000 100000 7", 0}));
 
 // The helpers are counted once, when first needed, so each count is taken in a fresh process of its own
 // whose affinity allows `processors` of them.
