@@ -46,6 +46,7 @@ struct TOptions
     int Repeat = 0; // 0: fewer runs for larger N
     QString Plot;
     bool TextbookWindow = false;
+    bool WaitsOnly = false;
 };
 
 int RunsFor(int n, const TOptions &options)
@@ -363,7 +364,10 @@ std::optional<TOptions> ParseOptions(const QStringList &arguments)
     const QCommandLineOption window(u"textbook-window"_s,
                                     u"Measures nothing: shows the textbook way's window until it is closed, "
                                     u"for measuring it from outside as the program is (see outside.py)."_s);
-    parser.addOptions({sizes, repeat, plot, window});
+    const QCommandLineOption waitsOnly(u"waits-only"_s,
+                                       u"Measures only the longest event-loop waits, at the largest size: a quick "
+                                       u"look under taskset -c 0 or -c 0,1."_s);
+    parser.addOptions({sizes, repeat, plot, window, waitsOnly});
     parser.process(arguments);
 
     TOptions options;
@@ -395,6 +399,7 @@ std::optional<TOptions> ParseOptions(const QStringList &arguments)
     }
     options.Plot = parser.value(plot);
     options.TextbookWindow = parser.isSet(window);
+    options.WaitsOnly = parser.isSet(waitsOnly);
     return options;
 }
 
@@ -426,7 +431,8 @@ int main(int argc, char **argv)
 
     TBench bench(*options);
     for (const int n : options->Sizes)
-        bench.MeasureSize(n);
+        if (!options->WaitsOnly)
+            bench.MeasureSize(n);
     bench.MeasureWaits(options->Sizes.back());
     const std::vector<TFigure> figures = bench.Figures();
 
