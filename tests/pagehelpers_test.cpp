@@ -39,7 +39,7 @@ TEST(PageHelpers, ForgetWaitsForAHelperThatIsWorkingOnThePart)
     ASSERT_GE(bytes, PodMemory::kMappedFrom);
     held = block;
     PageHelpers::WhileWorkingForTests = &HoldTheFirst;
-    PageHelpers::Prefault(PageHelpers::TNeeded::Soon, block, bytes);
+    PageHelpers::Prefault(block, bytes);
     if (!inside.try_acquire_for(10s)) {
         PageHelpers::WhileWorkingForTests = nullptr;
         PodMemory::Free(block, bytes);
