@@ -4,7 +4,10 @@
 #include <app/translation.h>
 #include <app/unit1.h>
 #include <display/displaycheck.h>
+#include <display/toolkitthreads.h>
 #include <widgets/tapplication.h>
+
+#include <listfill-config.h>
 
 #include <QApplication>
 #include <QLocale>
@@ -38,7 +41,12 @@ int main(int argc, char *argv[])
     }
     TApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(LISTFILL_APP_ID)); // the menu entry's id
-    Application->Initialize();
+    // Where the toolkit could not start the threads it needs, it would wait for good instead.
+    const int toolkitThreads = ToolkitThreads(AskedPlatforms(argc, argv));
+    if (const QString reason = Application->Initialize(toolkitThreads); !reason.isEmpty()) {
+        std::fprintf(stderr, "listfill: %s\n", qPrintable(reason));
+        return 1;
+    }
     QApplication::setWindowIcon(ProgramIcon());
     QTranslator translation, toolkitTranslation;
     InstallTranslation(translation, QLocale::system());

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <app/programicon.h>
 
+#include <listfill-config.h>
+
 #include <QDirIterator>
 
 QIcon ProgramIcon()

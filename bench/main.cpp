@@ -10,6 +10,7 @@
 #include <app/unit1.h>
 #include <core/tstringlist.h>
 #include <display/displaycheck.h>
+#include <display/toolkitthreads.h>
 #include <fill/generation.h>
 #include <widgets/tapplication.h>
 
@@ -30,6 +31,7 @@ namespace {
 
 constexpr int kRepaints = 31;
 constexpr int kMinN = 10000, kMaxN = 1000000; // the number entry's limits
+constexpr int kTargetN = kMaxN; // the N that the targets are set for
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
 class TNoPump final : public IEventPump
@@ -44,6 +46,7 @@ struct TOptions
     int Repeat = 0; // 0: fewer runs for larger N
     QString Plot;
     bool TextbookWindow = false;
+    bool WaitsOnly = false;
 };
 
 int RunsFor(int n, const TOptions &options)
@@ -361,7 +364,10 @@ std::optional<TOptions> ParseOptions(const QStringList &arguments)
     const QCommandLineOption window(u"textbook-window"_s,
                                     u"Measures nothing: shows the textbook way's window until it is closed, "
                                     u"for measuring it from outside as the program is (see outside.py)."_s);
-    parser.addOptions({sizes, repeat, plot, window});
+    const QCommandLineOption waitsOnly(u"waits-only"_s,
+                                       u"Measures only the longest event-loop waits, at the largest size: a quick "
+                                       u"look under taskset -c 0 or -c 0,1."_s);
+    parser.addOptions({sizes, repeat, plot, window, waitsOnly});
     parser.process(arguments);
 
     TOptions options;
@@ -393,6 +399,7 @@ std::optional<TOptions> ParseOptions(const QStringList &arguments)
     }
     options.Plot = parser.value(plot);
     options.TextbookWindow = parser.isSet(window);
+    options.WaitsOnly = parser.isSet(waitsOnly);
     return options;
 }
 
@@ -405,7 +412,11 @@ int main(int argc, char **argv)
         return 1;
     }
     TApplication application(argc, argv);
-    application.Initialize();
+    const int toolkitThreads = ToolkitThreads(AskedPlatforms(argc, argv));
+    if (const QString reason = application.Initialize(toolkitThreads); !reason.isEmpty()) {
+        std::fprintf(stderr, "listfill_bench: %s\n", qPrintable(reason));
+        return 1;
+    }
     const std::optional<TOptions> options = ParseOptions(QCoreApplication::arguments());
     if (!options)
         return 2;
@@ -420,7 +431,8 @@ int main(int argc, char **argv)
 
     TBench bench(*options);
     for (const int n : options->Sizes)
-        bench.MeasureSize(n);
+        if (!options->WaitsOnly)
+            bench.MeasureSize(n);
     bench.MeasureWaits(options->Sizes.back());
     const std::vector<TFigure> figures = bench.Figures();
 
@@ -431,7 +443,7 @@ int main(int argc, char **argv)
     text += u'\n';
     text += FormatTable(figures);
     text += u'\n';
-    text += Targets(figures, options->Sizes.back());
+    text += Targets(figures, kTargetN);
     std::fputs(text.toUtf8().constData(), stdout);
 
     if (!options->Plot.isEmpty()) {

@@ -1,93 +1,326 @@
 # SPDX-License-Identifier: MIT
-"""Measures a fill from outside the process, as a user's click reaches it: the CPU time that the
-program's UI thread uses from the click until it is idle again, read from the kernel's own accounting
-(se.sum_exec_runtime in /proc/PID/task/PID/sched, in nanoseconds; /proc/PID/task/PID/stat has the same
-in 10 ms ticks). Each run starts the program afresh in a real X window, types N into the entry, waits
-until the program is idle, clicks the button and waits until it is idle again.
+"""Measures the programs from outside, as a user's click reaches them, in a real X window on an X server
+of its own (Xvfb, which picks a free display and tells it through -displayfd). For each fill, from the
+click until the program is idle again:
 
-    outside.py LISTFILL LISTFILL_BENCH [--n 1000000] [--runs 5]
+- UI-thread CPU: the kernel's count of the main thread's time on a processor, the first field of
+  /proc/PID/task/PID/schedstat (nanoseconds; the same as se.sum_exec_runtime in .../sched);
+- whole-process CPU: the same summed over every thread, /proc/PID/task/*/schedstat;
+- click to painted rows: from the click, sent through XTEST, to the last change of the list's area in
+  the X server's image, which is read every 0.5 ms until the program is idle.
 
-runs our program and the textbook way's window (LISTFILL_BENCH --textbook-window), both buttons, taking
-turns, and prints each median and the textbook way's ÷ ours. Run it under a display, e.g. xvfb-run -a.
+Each fill runs in a fresh process that has typed N into its entry and gone idle; then the same again with
+the program pinned to two processors and to one (taskset -c 0,1, taskset -c 0). Further: ten fills of
+each style in one process (the first, second and tenth reported), and start-up, from exec to the window
+mapped, with the memory that the idle window then holds (VmRSS), in fresh processes.
+
+    outside.py --program NAME=COMMAND... [--n 1000000] [--runs 5] [--parts fills,repeat,start]
+
+Each --program is a name and a command line (split at spaces), e.g.
+    --program ours=build/release/app/listfill
+    --program textbook="build/release/bench/listfill_bench --textbook-window"
+    --program floor="build/release/bench/listfill_floor --window"
+The programs take turns in every run (A B A B ...), so that a busy machine spreads over them alike;
+each figure is a median, and the first program's ratio to each other's is printed with it.
 """
 
 import argparse
+import contextlib
+import ctypes
+import math
 import os
+import select
+import shlex
 import statistics
+import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "window"))
 from harness import Program  # noqa: E402
+from Xlib import X, display  # noqa: E402
 
-# Where things are in the client area; both windows have the same layout.
-BUTTON = {"standard": (190 + 11 + 37, 20 + 12), "virtual": (190 + 11 + 37, 46 + 12)}
-ENTRY = (190 + 13 + 36, 75 + 10)
-IDLE_FOR = 0.3  # seconds without more than IDLE_CPU of CPU time
+# Where things are in the client area; every window measured here has the same layout.
+BUTTON = {"standard": "lbStandard", "virtual": "lbVirtual"}
+LIST = (0, 0, 190, 158)
+PINNINGS = {"all": None, "two": "0,1", "one": "0"}  # taskset -c
+IDLE_FOR = 0.3  # seconds in which the whole process uses no more than IDLE_CPU of CPU time
 IDLE_CPU = 0.0005
+POLL = 0.0005  # seconds between two looks at the list's area
 
 
-def ui_cpu_seconds(pid):
-    with open(f"/proc/{pid}/task/{pid}/sched") as sched:
-        for line in sched:
-            if line.startswith("se.sum_exec_runtime"):
-                return float(line.split(":")[1]) / 1000
-    raise RuntimeError("no se.sum_exec_runtime in /proc/PID/task/PID/sched")
+@contextlib.contextmanager
+def x_server():
+    """Starts Xvfb on a display it picks itself and sets DISPLAY to it meanwhile."""
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                              pass_fds=(write,), stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as pipe:
+        number = pipe.readline().strip()
+    if not number:
+        server.kill()
+        raise RuntimeError("Xvfb did not start")
+    previous = os.environ.get("DISPLAY")
+    os.environ["DISPLAY"] = f":{number}"
+    try:
+        yield
+    finally:
+        server.terminate()
+        server.wait()
+        if previous is None:
+            del os.environ["DISPLAY"]
+        else:
+            os.environ["DISPLAY"] = previous
 
 
-def wait_idle(pid, timeout=120):
-    """Waits until the UI thread has used next to no CPU for IDLE_FOR; returns its CPU time then."""
+class Screen:
+    """Reads a rectangle of a window's image through libX11, fast enough to look every 0.5 ms."""
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XGetImage.restype = ctypes.c_void_p
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                       ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.x11.XOpenDisplay(None)
+        if not self.display:
+            raise RuntimeError("cannot open the display")
+
+    def grab(self, window, rect):
+        x, y, width, height = rect
+        image = self.x11.XGetImage(self.display, window, x, y, width, height, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            return b""
+        # struct XImage begins: int width, height, xoffset, format; char *data
+        data = ctypes.cast(image + 16, ctypes.POINTER(ctypes.c_void_p))[0]
+        pixels = ctypes.string_at(data, width * height * 4)
+        self.x11.XDestroyImage(image)
+        return pixels
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+
+def schedstat(path):
+    with open(path) as stat:
+        return int(stat.read().split()[0]) / 1e9
+
+
+def ui_cpu(pid):
+    return schedstat(f"/proc/{pid}/task/{pid}/schedstat")
+
+
+def process_cpu(pid):
+    total = 0.0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with contextlib.suppress(FileNotFoundError, ProcessLookupError):
+            total += schedstat(f"/proc/{pid}/task/{task}/schedstat")
+    return total
+
+
+def wait_idle(pid, timeout=120, on_look=None):
+    """Waits until the process has used next to no CPU for IDLE_FOR, calling on_look() between looks."""
     deadline = time.monotonic() + timeout
-    mark, mark_time = ui_cpu_seconds(pid), time.monotonic()
+    mark, mark_time, next_read = process_cpu(pid), time.monotonic(), 0.0
     while time.monotonic() < deadline:
-        time.sleep(0.01)
-        now = ui_cpu_seconds(pid)
+        if on_look:
+            on_look()
+            time.sleep(POLL)
+        else:
+            time.sleep(0.01)
+        now_time = time.monotonic()
+        if now_time < next_read:
+            continue
+        next_read = now_time + 0.005
+        now = process_cpu(pid)
         if now - mark > IDLE_CPU:
-            mark, mark_time = now, time.monotonic()
-        elif time.monotonic() - mark_time >= IDLE_FOR:
-            return mark
+            mark, mark_time = now, now_time
+        elif now_time - mark_time >= IDLE_FOR:
+            return
     raise RuntimeError("the program did not become idle")
 
 
-def one_fill(command, button, n):
-    program = Program(command[0], args=command[1:])
+def start(command, pinning):
+    prefix = ["taskset", "-c", pinning] if pinning else []
+    full = prefix + command
+    return Program(full[0], args=full[1:])
+
+
+def measure_fill(program, screen, button):
+    """Clicks `button` and returns (UI-thread CPU, whole-process CPU, click to painted), in seconds."""
+    pid = program.process.pid
+    wait_idle(pid)
+    window = program.window.id
+    last_image = screen.grab(window, LIST)
+    last_change = None
+    ui_before, all_before = ui_cpu(pid), process_cpu(pid)
+    clicked = time.perf_counter()
+    program.press_button(BUTTON[button])
+
+    def look():
+        nonlocal last_image, last_change
+        image = screen.grab(window, LIST)
+        if image != last_image:
+            last_image, last_change = image, time.perf_counter()
+
+    wait_idle(pid, on_look=look)
+    painted = (last_change - clicked) if last_change else math.nan
+    return ui_cpu(pid) - ui_before, process_cpu(pid) - all_before, painted
+
+
+def fresh_fill(command, pinning, screen, button, n):
+    program = start(command, pinning)
     try:
-        program.click(*ENTRY)
-        program.press_key("End")
-        for _ in range(8):
-            program.press_key("BackSpace")
-        program.type_keys(str(n))
-        pid = program.process.pid
-        before = wait_idle(pid)
-        program.click(*BUTTON[button])
-        after = wait_idle(pid)
-        return after - before
+        program.set_n(n)
+        return measure_fill(program, screen, button)
     finally:
         program.kill()
 
 
+def repeated_fills(command, screen, button, n, count=10):
+    program = start(command, None)
+    try:
+        program.set_n(n)
+        return [measure_fill(program, screen, button) for _ in range(count)]
+    finally:
+        program.kill()
+
+
+def window_title(window):
+    try:
+        return window.get_wm_name()
+    except Exception:  # gone already
+        return None
+
+
+def start_up(command):
+    """Seconds from exec to the window mapped, and the idle window's VmRSS in bytes. The map is heard as
+    it happens, through the root window's MapNotify, rather than found by looking."""
+    watcher = display.Display()
+    root = watcher.screen().root
+    root.change_attributes(event_mask=X.SubstructureNotifyMask)
+    watcher.sync()
+    began = time.perf_counter()
+    process = subprocess.Popen(command)
+    mapped = None
+    try:
+        deadline = time.monotonic() + 20
+        while mapped is None:
+            if not watcher.pending_events() and not select.select([watcher], [], [], 0.5)[0]:
+                if time.monotonic() > deadline or process.poll() is not None:
+                    raise RuntimeError(f"no window mapped by {command}")
+                continue
+            event = watcher.next_event()
+            if event.type == X.MapNotify and not event.override and window_title(event.window) == "Form1":
+                mapped = time.perf_counter() - began
+        watcher.close()
+        wait_idle(process.pid)
+        with open(f"/proc/{process.pid}/status") as status:
+            rss = next(int(line.split()[1]) * 1024 for line in status if line.startswith("VmRSS:"))
+        return mapped, rss
+    finally:
+        process.kill()
+        process.wait()
+
+
+def ms(seconds):
+    return f"{seconds * 1000:,.1f} ms"
+
+
+def table(title, columns, rows):
+    """Prints a Markdown table: rows are (label, [figure...]) with figures in seconds, or strings."""
+    print(f"\n{title}\n")
+    print("| | " + " | ".join(columns) + " |")
+    print("|---|" + "---:|" * len(columns))
+    for label, figures in rows:
+        print(f"| {label} | " + " | ".join(figures) + " |")
+
+
+def with_ratio(value, first):
+    """`value` in ms, and how many times `first`'s it is, for all but the first program."""
+    if math.isnan(value):
+        return "no change"  # the list showed the same rows as before the click
+    if value is first or math.isnan(first):
+        return ms(value)
+    return f"{ms(value)} ({value / first:,.1f}×)"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("listfill")
-    parser.add_argument("bench")
+    parser.add_argument("--program", action="append", required=True, metavar="NAME=COMMAND")
     parser.add_argument("--n", type=int, default=1000000)
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--start-runs", type=int, default=10)
+    parser.add_argument("--parts", default="fills,repeat,start")
+    parser.add_argument("--pinnings", default="all,two,one",
+                        help="all processors, two (taskset -c 0,1), one (taskset -c 0); comma-separated")
     args = parser.parse_args()
+    programs = {}
+    for item in args.program:
+        name, _, command = item.partition("=")
+        programs[name] = shlex.split(command)
+    pinnings = [p for p in PINNINGS if p in args.pinnings.split(",")]
+    parts = args.parts.split(",")
+    names = list(programs)
 
-    ways = {"ours": [args.listfill], "textbook": [args.bench, "--textbook-window"]}
-    times = {(way, button): [] for way in ways for button in BUTTON}
-    for run in range(args.runs):
+    with x_server():
+        screen = Screen()
+        figures = {}
+        if "fills" in parts:
+            for run in range(args.runs):
+                for pinning in pinnings:
+                    for button in BUTTON:
+                        for name in names:
+                            result = fresh_fill(programs[name], PINNINGS[pinning], screen, button, args.n)
+                            figures.setdefault((name, pinning, button), []).append(result)
+                            print(f"run {run + 1}, {pinning}: {name} {button} "
+                                  + " / ".join(ms(value) for value in result), file=sys.stderr)
+        repeats = {}
+        if "repeat" in parts:
+            for run in range(max(1, args.runs // 2)):
+                for button in BUTTON:
+                    for name in names:
+                        results = repeated_fills(programs[name], screen, button, args.n)
+                        for index, result in enumerate(results):
+                            repeats.setdefault((name, button, index), []).append(result)
+                        print(f"repeat {run + 1}: {name} {button} "
+                              + ", ".join(ms(r[1]) for r in results), file=sys.stderr)
+        starts = {}
+        if "start" in parts:
+            for run in range(args.start_runs):
+                for name in names:
+                    starts.setdefault(name, []).append(start_up(programs[name]))
+        screen.close()
+
+    print(f"N = {args.n:,}; medians of {args.runs} fresh processes each, programs taking turns; "
+          f"in brackets, each program's figure ÷ {names[0]}'s")
+    what = ("UI-thread CPU", "whole-process CPU", "click to painted rows")
+    if figures:
+        for pinning in pinnings:
+            rows = []
+            for button in BUTTON:
+                for index, label in enumerate(what):
+                    medians = [statistics.median(f[index] for f in figures[name, pinning, button]) for name in names]
+                    rows.append((f"{button}, {label}", [with_ratio(m, medians[0]) for m in medians]))
+            where = "all processors" if pinning == "all" else f"taskset -c {PINNINGS[pinning]}"
+            table(f"Each fill in a fresh process, {where}", names, rows)
+    if repeats:
+        rows = []
         for button in BUTTON:
-            for way, command in ways.items():
-                times[way, button].append(one_fill(command, button, args.n))
-                print(f"run {run + 1}: {way} {button} {times[way, button][-1] * 1000:.1f} ms", file=sys.stderr)
-
-    print(f"UI-thread CPU from the click until idle, N = {args.n:,}, medians of {args.runs} fresh processes")
-    for button in BUTTON:
-        ours = statistics.median(times["ours", button])
-        textbook = statistics.median(times["textbook", button])
-        print(f"  {button:8} fill: ours {ours * 1000:8.1f} ms   textbook {textbook * 1000:8.1f} ms   "
-              f"textbook ÷ ours {textbook / ours:6.1f}×")
+            for fill in (0, 1, 9):
+                for index, label in enumerate(what):
+                    medians = [statistics.median(r[index] for r in repeats[name, button, fill]) for name in names]
+                    rows.append((f"{button}, fill {fill + 1}, {label}", [with_ratio(m, medians[0]) for m in medians]))
+        table(f"Ten fills in one process (medians of {max(1, args.runs // 2)} processes)", names, rows)
+    if starts:
+        mapped = [statistics.median(s[0] for s in starts[name]) for name in names]
+        rss = [statistics.median(s[1] for s in starts[name]) for name in names]
+        table(f"Start-up, medians of {args.start_runs} fresh processes", names,
+              [("exec to window mapped", [with_ratio(m, mapped[0]) for m in mapped]),
+               ("idle memory (VmRSS)", [f"{r / 2**20:.1f} MB" for r in rss])])
 
 
 if __name__ == "__main__":

@@ -104,6 +104,9 @@ const TFigure *Find(const std::vector<TFigure> &figures, const QString &measure,
 
 QString Targets(const std::vector<TFigure> &figures, int n)
 {
+    // Judged only on figures of that N: those of a smaller one would miss them for no fault.
+    if (std::none_of(figures.begin(), figures.end(), [n](const TFigure &f) { return f.N == n; }))
+        return QStringLiteral("Targets at N = %1: not checked, as this run did not measure that N\n").arg(Thousands(n));
     struct TTarget
     {
         QString Text;
@@ -136,8 +139,7 @@ QString Targets(const std::vector<TFigure> &figures, int n)
         {u"repaint at the end ÷ at the top, virtual"_s, ratio(kVirtualEnd, kVirtualTop), 1.5, false, u"×"_s},
         {u"repaint at the end ÷ at the top, standard"_s, ratio(kStandardEnd, kStandardTop), 1.5, false, u"×"_s},
     };
-    QString text = QStringLiteral("Targets at N = %1%2\n")
-                       .arg(Thousands(n), n == 1000000 ? QString() : QStringLiteral(" (they are set for 1,000,000)"));
+    QString text = QStringLiteral("Targets at N = %1\n").arg(Thousands(n));
     for (const TTarget &t : targets) {
         const QString limit = (t.AtLeast ? u"≥ "_s : u"≤ "_s) + QString::number(t.Limit) + t.Unit;
         const QString value = t.Value ? QString::number(*t.Value, 'f', 2) + t.Unit : u"n/a"_s;

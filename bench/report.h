@@ -45,7 +45,7 @@ std::vector<TFigure> Sorted(std::vector<TFigure> figures);
 /// runs of each, `peakUnavailable` why peaks could not be measured (empty when they were).
 QString Header(const std::vector<int> &sizes, const std::vector<int> &runs, const QString &peakUnavailable);
 
-/// The targets, checked against the figures at N = `n`, each with its verdict.
+/// The targets, checked against the figures at N = `n`, each with its verdict; a line saying so if no figure is of that N.
 QString Targets(const std::vector<TFigure> &figures, int n);
 
 /// The figures as a text table: measure, N, ours, textbook and gain, a blank line between measures.

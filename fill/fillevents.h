@@ -16,7 +16,8 @@ public:
     virtual void FillProgress(int made) = 0;
     /// A fill starts while another still runs, and takes over from it; told before FillStarted.
     virtual void FillSuperseded() = 0;
-    /// The newest fill handed its lines over: the list shows `rows` rows and holds `rowBytes` for them.
+    /// The newest fill handed its lines over: the list shows `rows` rows and holds `rowBytes` for them,
+    /// counting the pages kept for the next fill (PodMemory::KeptBytes).
     virtual void FillShown(int rows, qsizetype rowBytes) = 0;
     /// The newest fill stopped because its data list was released.
     virtual void FillStopped() = 0;

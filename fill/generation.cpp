@@ -13,11 +13,6 @@ const TIntFormat &LineFormatter()
 }
 } // namespace
 
-qsizetype LinesLength(int n)
-{
-    return LineFormatter().TotalLength(0, n);
-}
-
 bool GenerateLines(TStringList &lines, int n, IEventPump &pump, const std::function<bool()> &mayGoOn)
 {
     const TIntFormat &format = LineFormatter();

@@ -12,9 +12,6 @@ class TStringList;
 /// The text of data line i: four spaces, then i in at least six digits padded with zeros.
 inline constexpr QStringView LineFormat = u"    %.6d";
 
-/// The code units that lines 0 to `n` take together.
-qsizetype LinesLength(int n);
-
 /// Regenerates the data lines: empties `lines`, then appends line i for i = 0, 1, ..., n, giving the pump
 /// its turn after every line, the last one included (IEventPump::Pump). After each turn that reached
 /// ProcessMessages it asks `mayGoOn`; once that says no, it stops at once without touching `lines` again,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <fill/listfiller.h>
 
+#include <core/podbuffer.h>
 #include <core/tstringlist.h>
 #include <fill/fillevents.h>
 #include <fill/generation.h>
@@ -25,7 +26,7 @@ TFillResult TListFiller::Fill(TListBoxStyle style, TStringList &lines, int n)
         const TFillResult result = Run(style, lines, n, fill, FReleases);
         if (fill == FNewestFill) {
             if (result == TFillResult::Shown)
-                FEvents.FillShown(FList.Items().Count(), FList.RowBytes());
+                FEvents.FillShown(FList.Items().Count(), FList.RowBytes() + qsizetype(PodMemory::KeptBytes()));
             else
                 FEvents.FillStopped();
         }
@@ -42,8 +43,6 @@ TFillResult TListFiller::Run(TListBoxStyle style, TStringList &lines, int n, qui
     FList.SetStyle(style);
     IListItems &items = FList.Items();
     items.Clear();
-    if (style == lbStandard && n >= 0) // the list makes room for its copy while the lines are made
-        items.ReserveRows(n + 1, LinesLength(n));
     bool generated = false;
     try {
         generated = GenerateLines(lines, n, FPump, [=, this, &lines] {

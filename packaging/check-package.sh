@@ -1,27 +1,43 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Makes the Debian package of the build in $1 with CPack, into a scratch folder below it, and checks it:
-# lintian finds no error or warning, and its control fields hold a maintainer, a summary and a long
-# description, and dependencies that dpkg-shlibdeps worked out together with those the program loads
-# at run time.
+# Makes listfill's Debian packages with Debian's own tools into the folder $1, from a copy of the tracked
+# files as they are in the working tree, in $1/listfill-<version>/: the binary package with
+# dpkg-buildpackage -b (DEB_BUILD_OPTIONS=nocheck leaves the unit tests out) and the source package with
+# -S. Then checks them: lintian --pedantic has nothing to say about the .deb, the .dsc or the .changes;
+# the package's Depends hold what dpkg-shlibdeps found and what the program loads at run time; and every
+# package the autopkgtest needs is in the Build-Depends, where the set-up installs it from.
 set -euo pipefail
-build=$1
-out=$build/package-check
+out=$1
+source=$(cd "$(dirname "$0")/.." && pwd)
+version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
 rm -rf "$out"
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >/dev/null
-deb=$(echo "$out"/listfill_*.deb)
+mkdir -p "$out/listfill-$version"
+git -C "$source" ls-files -z | (cd "$source" && xargs -0 cp --parents --no-dereference -t "$out/listfill-$version")
+(cd "$out/listfill-$version" && dpkg-buildpackage -us -uc -b && dpkg-buildpackage -us -uc -S) >"$out/build.log" 2>&1 \
+    || { tail -40 "$out/build.log"; echo "FAILED: dpkg-buildpackage (see $out/build.log)"; exit 1; }
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
-lintian --fail-on error,warning "$deb" || fail "lintian finds errors or warnings"
+tags=$(cd "$out" && lintian --pedantic --display-info --display-experimental ./*.changes 2>&1 | grep -v '^running with root') \
+    || true
+[ -z "$tags" ] || fail "lintian has something to say: $tags"
+
+deb=$(echo "$out"/listfill_"$version"_*.deb)
 field() { dpkg-deb --field "$deb" "$1"; }
 depends=$(field Depends)
-for package in libc6 libqt6core6 libqt6widgets6 fonts-ipafont-gothic qt6-qpa-plugins; do
+for package in libc6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-ipafont-gothic qt6-qpa-plugins; do
     [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] || fail "Depends lacks $package: $depends"
 done
-[ -n "$(field Maintainer)" ] || fail "no Maintainer"
-description=$(field Description)
-[ "$(wc -l <<<"$description")" -ge 3 ] || fail "no long description: $description"
+[ "$(field Recommends)" = "qt6-translations-l10n, qt6-wayland" ] \
+    || fail "Recommends is not Qt's translations and Wayland plugin: $(field Recommends)"
+[ "$(wc -l <<<"$(field Description)")" -ge 3 ] || fail "no long description"
 
-[ "$failures" -eq 0 ] && echo "package $(basename "$deb"): all good"
+# The autopkgtest's packages, and the source's Build-Depends, as bare names.
+names() { sed -E 's/<[^>]*>|\([^)]*\)|\[[^]]*\]//g; s/[,|]/\n/g' | awk 'NF { print $1 }' | sort -u; }
+build_depends=$(awk '/^Build-Depends:/ { on = 1; next } on && /^[^ #]/ { on = 0 } on' "$source/debian/control")
+test_depends=$(awk '/^Depends:/ { on = 1; next } on && /^[^ #]/ { on = 0 } on' "$source/debian/tests/control")
+missing=$(comm -23 <(names <<<"$test_depends" | grep -vx '@') <(names <<<"$build_depends"))
+[ -z "$missing" ] || fail "debian/tests/control needs packages that Build-Depends lacks: $missing"
+
+[ "$failures" -eq 0 ] && echo "packages $(cd "$out" && echo ./*.deb ./*.dsc): all good"
 exit "$((failures > 0))"

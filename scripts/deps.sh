@@ -1,47 +1,51 @@
 # SPDX-License-Identifier: MIT
-# The Debian 12 packages that building, running and testing listfill need: the one list of them.
-# Sourced by run.sh, bench.sh and test.sh from the top of the source tree.
-LISTFILL_PACKAGES=(
-    # build
-    cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
-    # build: the translations (lupdate, lrelease) and the icon's sizes drawn from its drawing
-    qt6-tools-dev qt6-l10n-tools librsvg2-bin
-    # run: the window system plugins (X and others; Wayland), the gothic face that stands in for the
-    # window's font, and Qt's own words in the user's language
-    qt6-qpa-plugins qt6-wayland fonts-ipafont-gothic qt6-translations-l10n
-    # test and benchmark
-    libgtest-dev libgmock-dev qt6-base-private-dev
-    xvfb xauth python3 python3-xlib
-    at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
-    weston fonts-dejavu-core
-    # the screen reader that the real-window accessibility test runs, with the voice that a desktop's Orca
-    # speaks with and the sound server, with a sink that plays into nothing, that the voice speaks through
-    orca speech-dispatcher-espeak-ng pulseaudio
-    # test: the validators of the installed files, and the Japanese locale's source for localedef
-    desktop-file-utils appstream man-db file locales
-    # the Debian package (dpkg-shlibdeps), its check, and its test in a clean Debian root
-    dpkg-dev lintian debootstrap
-    # the session manager that the session test drives, and prlimit for the memory test
-    libsm-dev libice-dev util-linux
-)
+# Installs the Debian 12 packages that listfill needs, from the one list of them, debian/control: its
+# Build-Depends, of which those marked <!nocheck> are only for testing, and the Depends and Recommends
+# of the package, which the program needs to run. Sourced by the scripts from the top of the source tree.
 
-install_missing_packages() {
-    local missing=() package
-    for package in "${LISTFILL_PACKAGES[@]}"; do
-        dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$' \
-            || missing+=("$package")
-    done
-    [ "${#missing[@]}" -eq 0 ] && return 0
-    local as_root=()
-    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-    echo "Installing: ${missing[*]}"
-    "${as_root[@]}" apt-get update
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+apt_get() { "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"; }
+
+# The package lists, fetched once a run, before the first install.
+apt_updated=
+update_once() {
+    [ -n "$apt_updated" ] || apt_get update
+    apt_updated=1
 }
 
-# Installs what is missing, then configures the release preset and builds the targets given in it.
-build_release_target() {
-    install_missing_packages
-    cmake --preset release >/dev/null
-    cmake --build --preset release --target "$@"
+# Whether apt-get, asked to simulate the command given, would install nothing. (Where it cannot tell, as
+# on a fresh machine without package lists, it would.)
+already_there() {
+    local plan
+    plan=$(apt-get -s "$@" 2>/dev/null) && ! grep -q '^Inst ' <<<"$plan"
+}
+
+# Installs what is missing of the build dependencies, with the build profiles given (such as -P nocheck).
+# apt-get reads debian/control and its build profiles itself: nothing needs installing first.
+install_build_deps() {
+    already_there build-dep "$@" ./ && return 0
+    update_once
+    apt_get build-dep -y --no-install-recommends "$@" ./
+}
+
+# The listfill package's relations of one kind (Depends, Recommends), without debhelper's substitutions.
+package_relations() {
+    awk -v start="^$1:" '
+        NF == 0 { inside = 0 }
+        /^Package: listfill$/ { inside = 1 }
+        inside && /^[A-Za-z-]+:/ { collecting = match($0, start) }
+        inside && collecting && !/^#/ { sub(start, ""); printf "%s", $0 }
+    ' debian/control | sed -E 's/\$\{[^}]*\},?//g; s/[[:space:]]+/ /g; s/^ //; s/,? *$//'
+}
+
+# Installs what building listfill and running it need: the build dependencies without those for testing,
+# and what the program loads at run time.
+install_program_deps() {
+    install_build_deps -P nocheck
+    local relations
+    relations="$(package_relations Depends), $(package_relations Recommends)"
+    already_there satisfy "$relations" && return 0
+    update_once
+    apt_get satisfy -y --no-install-recommends "$relations"
 }

@@ -1,74 +1,71 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the Debian package, installs it with apt-get into a clean Debian 12 root made by debootstrap
-# (minbase), and there starts the installed listfill from the PATH under Xvfb, checks its window and
-# closes it, expecting exit code 0. Needs root (it uses sudo otherwise) and the Debian mirror that apt's
-# sources name (or MIRROR=<url>); takes a few minutes, most of them in debootstrap.
+# The package's own test, of the commit checked out (HEAD): builds its Debian package in two fresh clones,
+# in folders of different lengths and with another time zone and umask, and checks that the .deb files
+# of the two (the package and its debug symbols) are byte for byte the same; then runs the package's autopkgtest (debian/tests) on one of them in
+# a clean Debian 12 root, which autopkgtest's unshare backend unpacks from a tarball that mmdebstrap
+# makes (kept in build/package-test-root/ for a day), and throws away after. Takes a few minutes, most
+# of them in the two builds and in installing the package's dependencies in the root.
+#
+# The unshare backend runs the root in a user namespace, for which the user needs subordinate ids in
+# /etc/subuid and /etc/subgid; where they have none, as root on a fresh machine, they are added (with
+# sudo when not root), as adduser adds them for every new user. MIRROR=<url> chooses the Debian mirror
+# for the root (by default Debian's, with its updates and security suites).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/package.sh
-deb=$(echo build/release/listfill_*.deb)
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
-
-# The URI that apt's sources give for suite $1 (bookworm, bookworm-security), in either format.
-apt_source() {
-    python3 - "$1" <<'PY'
-import glob, re, sys
-suite = sys.argv[1]
-for name in glob.glob("/etc/apt/sources.list") + sorted(glob.glob("/etc/apt/sources.list.d/*.list")):
-    for line in open(name, errors="replace"):
-        words = re.sub(r"\[[^]]*\]", "", line.split("#")[0]).split()
-        if len(words) >= 3 and words[0] == "deb" and words[2] == suite:
-            sys.exit(print(words[1]))
-for name in sorted(glob.glob("/etc/apt/sources.list.d/*.sources")):
-    for stanza in re.split(r"\n\s*\n", open(name, errors="replace").read()):
-        fields = dict(re.findall(r"^([\w-]+):[ \t]*(.*)$", stanza, re.M))
-        if "deb" in fields.get("Types", "").split() and suite in fields.get("Suites", "").split():
-            sys.exit(print(fields["URIs"].split()[0]))
-PY
-}
-mirror=${MIRROR:-$(apt_source bookworm)}
-mirror=${mirror:-http://deb.debian.org/debian}
-security=$(apt_source bookworm-security)
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/listfill-package-test.XXXXXX")
-root=$work/root
-cleanup() {
-    if mountpoint -q "$root/proc"; then "${as_root[@]}" umount "$root/proc"; fi
-    mountpoint -q "$root/proc" || "${as_root[@]}" rm -rf "$work"
-}
-trap cleanup EXIT
-in_root() { "${as_root[@]}" chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-    DEBIAN_FRONTEND=noninteractive "$@"; }
-# apt-get in the root, without the pseudo-terminal for its log that the root has none of
-root_apt() { in_root apt-get -o Dpkg::Use-Pty=0 "$@"; }
-
+source scripts/deps.sh
+install_build_deps
 started=$SECONDS
-echo "== debootstrap bookworm from $mirror"
-"${as_root[@]}" debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" \
-    || { tail -20 "$work/debootstrap.log"; exit 1; }
-"${as_root[@]}" mount -t proc proc "$root/proc"
-{
-    echo "deb $mirror bookworm main"
-    echo "deb $mirror bookworm-updates main"
-    [ -z "$security" ] || echo "deb $security bookworm-security main"
-} | "${as_root[@]}" tee "$root/etc/apt/sources.list" >/dev/null
-"${as_root[@]}" cp "$deb" tests/window/session.py tests/window/harness.py tests/window/test_start_and_close.py "$root/tmp/"
+work=build/package-test
+rm -rf "$work"
+mkdir -p "$work"
+version=$(dpkg-parsechangelog -S Version)
+arch=$(dpkg --print-architecture)
+deb=listfill_${version}_${arch}.deb
 
-echo "== apt-get install ./$(basename "$deb")"
-root_apt update -q
-in_root sh -c "cd /tmp && apt-get -o Dpkg::Use-Pty=0 install -y -q --no-install-recommends ./$(basename "$deb")"
+# Builds the package in a fresh clone in folder $1, with umask $2 and time zone $3, and cleans the tree
+# after. The tests are left out: scripts/test.sh runs them, and the package is the same without them.
+build_in_clone() {
+    local folder=$1 mask=$2 zone=$3
+    git clone --quiet --no-local --no-hardlinks . "$folder/listfill"
+    (cd "$folder/listfill" && umask "$mask" && TZ=$zone DEB_BUILD_OPTIONS=nocheck \
+        dpkg-buildpackage -us -uc -b -Pnocheck --post-clean >../build.log 2>&1) \
+        || { tail -30 "$folder/build.log"; echo "FAILED: the package build in $folder"; exit 1; }
+}
+echo "== two builds of $(git rev-parse --short HEAD), in two fresh clones"
+build_in_clone "$work/first" 0022 UTC
+build_in_clone "$work/a-second-clone-at-a-longer-path" 0002 Pacific/Kiritimati
+for package in "$work"/first/*.deb; do
+    name=$(basename "$package")
+    (cd "$work" && sha256sum "first/$name" "a-second-clone-at-a-longer-path/$name")
+    cmp --quiet "$package" "$work/a-second-clone-at-a-longer-path/$name" \
+        || { echo "FAILED: the two builds of one commit make different $name"; exit 1; }
+done
 
-# Everything the program and Qt's X11 platform plugin load comes with the package's dependencies,
-# before any test tool brings libraries of its own.
-libraries=$(in_root sh -c 'set -e; for file in "$(command -v listfill)" /usr/lib/*/qt6/plugins/platforms/libqxcb.so
-                              do ldd "$file"; done') || { echo "FAILED: the program or Qt's X11 plugin is missing"; exit 1; }
-! grep "not found" <<<"$libraries" || { echo "FAILED: libraries not found"; exit 1; }
+# The clean root, as a tarball; autopkgtest's own sbuild-style cache is not used, so that the test keeps
+# to this tree.
+root=$PWD/build/package-test-root/bookworm-$arch.tar
+if [ -z "$(find "$root" -mmin -1440 2>/dev/null)" ]; then
+    echo "== a clean Debian 12 root, by mmdebstrap"
+    rm -rf "$(dirname "$root")"
+    mkdir -p "$(dirname "$root")"
+    # (mmdebstrap tells a tarball from a folder by the name's ending)
+    mmdebstrap --quiet --variant=apt --include=apt-utils bookworm "${root%.tar}.partial.tar" ${MIRROR:+"$MIRROR"}
+    mv "${root%.tar}.partial.tar" "$root"
+fi
+user=$(id -un)
+if ! grep -q "^$user:" /etc/subuid || ! grep -q "^$user:" /etc/subgid; then
+    echo "== subordinate user and group ids for $user, which autopkgtest's unshare backend maps the root's onto"
+    start=$(cat /etc/subuid /etc/subgid 2>/dev/null | awk -F: 'BEGIN { end = 100000 }
+        $2 + $3 > end { end = $2 + $3 } END { print end }')
+    "${as_root[@]}" usermod --add-subuids "$start-$((start + 65535))" --add-subgids "$start-$((start + 65535))" "$user"
+fi
 
-version=$(in_root listfill --version) || { echo "FAILED: listfill --version"; exit 1; }
-echo "$version"
-echo "== the window, under Xvfb"
-root_apt install -y -q --no-install-recommends xvfb xauth python3 python3-xlib >/dev/null
-in_root sh -c 'cd /tmp && python3 session.py --x -- python3 test_start_and_close.py listfill'
+echo "== autopkgtest in a clean Debian 12 root"
+status=0
+autopkgtest --apt-upgrade --no-built-binaries --output-dir "$work/autopkgtest" --summary-file "$work/summary" \
+    "$work/first/$deb" "$work/first/listfill/" -- unshare --release bookworm --arch "$arch" --tarball "$root" \
+    >"$work/autopkgtest.log" 2>&1 || status=$?
+cat "$work/summary" 2>/dev/null || tail -30 "$work/autopkgtest.log"
+[ "$status" -eq 0 ] || { echo "FAILED: autopkgtest, exit status $status (see $work/autopkgtest.log)"; exit 1; }
 echo "package test passed in $((SECONDS - started)) s"

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs what is missing, builds listfill in the release preset and makes its Debian package,
-# build/release/listfill_<version>_<architecture>.deb, which lintian must pass without an error.
+# Installs what is missing and makes listfill's Debian packages with Debian's own tools, from the tracked
+# files as they are in the working tree: the binary package with dpkg-buildpackage -b, which also runs
+# the unit tests (DEB_BUILD_OPTIONS=nocheck leaves them out), and the source package with -S, into
+# build/package/. lintian --pedantic must have nothing to say about them (packaging/check-package.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-build_release_target listfill listfill_install_files
-rm -f build/release/listfill_*.deb
-(cd build/release && cpack -G DEB)
-lintian --fail-on error --display-info build/release/listfill_*.deb
+install_build_deps
+bash packaging/check-package.sh build/package

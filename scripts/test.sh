@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-install_missing_packages
+install_build_deps
 results=() failed=0
 for preset in release asan; do
     if cmake --workflow --preset "$preset"; then

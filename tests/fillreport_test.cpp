@@ -102,9 +102,10 @@ TEST_P(ReportAfterAFill, GivesTheRowsTheTimeAndWhatTheListHolds)
     EXPECT_EQ(errors, QStringList());
 }
 
-// The standard list's copy of 201 ten-character rows: 4,020 bytes of text and 804 of offsets.
+// The standard list shares the data list's 201 ten-character lines: 4,020 bytes of text with 32 of room
+// for a padded copy of the last, and 804 of offsets.
 INSTANTIATE_TEST_SUITE_P(, ReportAfterAFill,
-                         testing::Values(StyleCase{"Standard", lbStandard, u"list 4.8 KB"},
+                         testing::Values(StyleCase{"Standard", lbStandard, u"list 4.9 KB"},
                                          StyleCase{"Virtual", lbVirtual, u"list 0 B"}),
                          [](const testing::TestParamInfo<StyleCase> &info) { return info.param.name; });
 

@@ -4,6 +4,7 @@
 #include "linelimits.h"
 #include "qtprinting.h"
 #include <core/errors.h>
+#include <core/podbuffer.h>
 #include <core/tstringlist.h>
 #include <fill/generation.h>
 
@@ -195,6 +196,7 @@ TEST_P(GenerationUnderAddressSpaceLimit, ReservesGrowsOrKeepsTheLinesMade)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        PodMemory::GiveBackKept(); // as in a fresh process: no memory kept from the tests before
         const rlimit limit{rlim_t(VmSizeBytes() + GetParam().headroomMiB * 1024 * 1024), RLIM_INFINITY};
         int made = -1, lastRight = 0;
         if (setrlimit(RLIMIT_AS, &limit) == 0) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Fills at the sizes where the stores change how they hold their memory: a buffer below 1 MiB lives on
 // the C heap, one of 1 MiB or more is mapped pages of its own; the data list reserves its buffers from N
-// in one piece, and the standard list reserves its copy before the generation and copies into it. A
-// user can type any of these sizes, since the entry doesn't round to its step. Each size goes through
+// in one piece, and the standard list shares them, until the next fill lets them go, which keeps them
+// for the fill after it. A user can type any of these sizes, since the entry doesn't round to its step. Each size goes through
 // fills, refills and clears, which free every buffer again: freed the wrong way, one of them crashes
 // or corrupts the heap (the sanitizer build reports it at once).
 
@@ -33,12 +33,6 @@ constexpr qsizetype kMiB = qsizetype(PodMemory::kMappedFrom);
 // text 32 bytes more for the padded copy of its last line.
 constexpr int kEndsSwitch = int(kMiB / 4) - 1; // N + 1 = 262,144 lines: line ends of exactly 1 MiB
 constexpr int kDataTextSwitch = int((kMiB - 32 + 19) / 20) - 1; // the first N whose data text is mapped
-constexpr int kListTextSwitch = int((kMiB + 19) / 20) - 1; // the first N whose copy's text is mapped
-
-qsizetype ListBytes(int n)
-{
-    return Held(qsizetype(n + 1) * 20) + Held(qsizetype(n + 1) * 4);
-}
 
 qsizetype DataListBytes(int n)
 {
@@ -78,7 +72,7 @@ protected:
     {
         ASSERT_EQ(form.ListBox1->Items().Count(), n + 1);
         ExpectLines([this](int i) { return form.ListBox1->Items().Strings(i); }, n + 1, "list");
-        EXPECT_EQ(form.ListBox1->RowBytes(), ListBytes(n)) << "the copy holds exactly what it needs";
+        EXPECT_EQ(form.ListBox1->RowBytes(), DataListBytes(n)) << "the list shares the data list's buffers";
         ExpectDataList(n);
     }
 
@@ -107,9 +101,9 @@ TEST_P(MemorySwitch, FillRefillAndClearKeepEveryLineAndHoldExactlyWhatTheyNeed)
     const int n = GetParam().n;
     form.Button1->click();
     ExpectStandard(n);
-    form.Button1->click(); // the list empties its copy and reserves a new one
+    form.Button1->click(); // the list lets go of its rows, and the new lines go into the same pages
     ExpectStandard(n);
-    form.Button2->click(); // the copy is given back
+    form.Button2->click(); // the list lets go of its rows
     ExpectVirtual(n);
     form.Button2->click();
     ExpectVirtual(n);
@@ -119,7 +113,7 @@ TEST_P(MemorySwitch, FillRefillAndClearKeepEveryLineAndHoldExactlyWhatTheyNeed)
     bool canClose = true;
     form.FormCloseQuery(&form, canClose); // the data list is released
     EXPECT_EQ(form.TextDataList(), nullptr);
-    form.ListBox1->SetStyle(lbVirtual); // and the list's copy
+    form.ListBox1->SetStyle(lbVirtual); // and the list its rows
     EXPECT_EQ(form.ListBox1->RowBytes(), 0);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
@@ -129,9 +123,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SwitchCase{"DataTextOnTheHeap", kDataTextSwitch - 1},
                     SwitchCase{"DataTextFirstMapped", kDataTextSwitch},
                     SwitchCase{"DataTextMappedOneMore", kDataTextSwitch + 1},
-                    SwitchCase{"ListTextOnTheHeap", kListTextSwitch - 1},
-                    SwitchCase{"ListTextFirstMapped", kListTextSwitch},
-                    SwitchCase{"ListTextMappedOneMore", kListTextSwitch + 1},
                     SwitchCase{"LineEndsJustBelow1MiB", kEndsSwitch - 1},
                     SwitchCase{"LineEndsExactly1MiB", kEndsSwitch},
                     SwitchCase{"LineEndsJustAbove1MiB", kEndsSwitch + 1}),

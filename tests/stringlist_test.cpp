@@ -237,43 +237,69 @@ INSTANTIATE_TEST_SUITE_P(
                     ReserveCase{"ReservationRefused", qsizetype(1) << 50, qsizetype(1) << 50, false}),
     [](const testing::TestParamInfo<ReserveCase> &info) { return info.param.name; });
 
-// A copy goes into memory reserved for it only when that is exactly what the copy needs; otherwise the
-// copy gets memory of its own, so that the standard list never holds more than its rows need.
-struct AssignReservedCase
+// A store reserved for exactly its lines, as the data list is for a fill, is shared by an Assign instead
+// of copied: on the heap and in mapped pages, the copy reads the very same text. Whatever either store
+// does next, the other's lines stay as they were.
+class TextStoreShared : public testing::TestWithParam<int>
 {
-    const char *name;
-    int sourceLines;
-    int reservedLines;
-};
+protected:
+    void SetUp() override
+    {
+        const int lines = GetParam();
+        source.Reserve(lines, qsizetype(lines) * 10);
+        for (int i = 0; i < lines; ++i)
+            source.Append(ExpectedLine(i));
+        copy.Append(u"old");
+        copy.Assign(source);
+        ASSERT_EQ(LinesOf(copy), LinesOf(source));
+        ASSERT_EQ(copy.Line(0).data(), source.Line(0).data()) << "shared, not copied";
+        EXPECT_EQ(copy.AllocatedBytes(), source.AllocatedBytes());
+        before = LinesOf(source);
+    }
 
-class TextStoreAssignReserved : public testing::TestWithParam<AssignReservedCase>
-{
-};
-
-TEST_P(TextStoreAssignReserved, CopiesIntoExactlyTheMemoryTheLinesNeed)
-{
-    const AssignReservedCase &c = GetParam();
     TTextStore source;
-    for (int i = 0; i < c.sourceLines; ++i)
-        source.Append(ExpectedLine(i));
-    TTextStore fresh;
-    fresh.Assign(source);
-
     TTextStore copy;
-    copy.ReserveForAssign(c.reservedLines, qsizetype(c.reservedLines) * 10);
-    copy.Assign(source);
+    QStringList before;
+};
 
-    ASSERT_EQ(copy.Count(), c.sourceLines);
-    EXPECT_EQ(LinesOf(copy), LinesOf(source));
-    EXPECT_EQ(copy.AllocatedBytes(), fresh.AllocatedBytes());
+TEST_P(TextStoreShared, EachStoreChangesOnlyItself)
+{
+    source.Append(u"source's");
+    copy.Append(u"copy's");
+    EXPECT_EQ(LinesOf(source), before + QStringList{u"source's"_s});
+    EXPECT_EQ(LinesOf(copy), before + QStringList{u"copy's"_s});
+
+    TTextStore third;
+    third.Assign(copy);
+    copy.Clear();
+    source.Clear();
+    EXPECT_EQ(LinesOf(third), before + QStringList{u"copy's"_s});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextStoreAssignReserved,
-    testing::Values(AssignReservedCase{"ReservedExactlyOnTheHeap", 1'000, 1'000},
-                    AssignReservedCase{"ReservedExactlyMapped", 300'000, 300'000},
-                    AssignReservedCase{"ReservedTooLittle", 300'000, 200'000},
-                    AssignReservedCase{"ReservedTooMuch", 200'000, 300'000}),
-    [](const testing::TestParamInfo<AssignReservedCase> &info) { return info.param.name; });
+TEST_P(TextStoreShared, LinesOutliveTheStoreSharedFrom)
+{
+    source.Clear();
+    source.Append(u"new");
+    EXPECT_EQ(LinesOf(copy), before);
+    EXPECT_EQ(LinesOf(source), QStringList{u"new"_s});
+
+    copy.Assign(source); // the old lines' last owner lets them go
+    EXPECT_EQ(LinesOf(copy), QStringList{u"new"_s});
+}
+
+TEST_P(TextStoreShared, AssignOverTheSharedLinesCopiesNoneOfThemWrong)
+{
+    TTextStore other;
+    for (int i = 0; i < 5'000; ++i)
+        other.Append(QString::number(i));
+    copy.Assign(other);
+    EXPECT_EQ(LinesOf(copy), LinesOf(other));
+    EXPECT_EQ(LinesOf(source), before);
+    source.Assign(copy);
+    copy.Assign(source);
+    EXPECT_EQ(LinesOf(copy), LinesOf(other));
+}
+
+INSTANTIATE_TEST_SUITE_P(OnTheHeapAndMapped, TextStoreShared, testing::Values(1'000, 300'000));
 
 } // namespace

@@ -182,6 +182,47 @@ TEST_F(SpinEditTest, DigitsOfEveryScriptReadAsTheirDigitsAndShowInAscii)
     }
 }
 
+// Numbers far beyond 64 bits, chosen so that a reading that wrapped around at 2^64 would land within the
+// limits, at 500,000, instead of past them.
+TEST_F(SpinEditTest, NumbersOfManyDigitsReadAsTheLimitTheyPass)
+{
+    // 2^64 times a power of ten, plus 500,000.
+    const auto wrapsTo500000 = [](int digits) {
+        return u"18446744073709551616"_s + QString(digits - 26, u'0') + u"500000"_s;
+    };
+    const struct
+    {
+        const char *name;
+        QString text;
+        int digits;
+        int value;
+    } cases[] = {
+        {"20 digits", u"18446744073710051616"_s, 20, 1'000'000}, // 2^64 + 500,000
+        {"40 digits", wrapsTo500000(40), 40, 1'000'000},
+        {"10,000 digits", wrapsTo500000(10'000), 10'000, 1'000'000},
+        {"20 digits, negative", u"-18446744073709051616"_s, 20, 10'000}, // -(2^64 - 500,000)
+    };
+    const struct
+    {
+        const char *name;
+        TEntry how;
+    } ways[] = {{"typed", TEntry::Typed}, {"pasted", TEntry::Pasted}};
+    for (const auto &way : ways) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(way.name) + ", " + c.name);
+            ASSERT_EQ(c.text.size() - c.text.startsWith(u'-'), c.digits);
+            FEntry->setFocus();
+            Type(QString());
+            Insert(way.how, c.text);
+            EXPECT_EQ(FEntry->text(), c.text);
+            EXPECT_EQ(FEntry->Value(), c.value);
+            Leave();
+            EXPECT_EQ(FEntry->text(), QString::number(c.value));
+        }
+    }
+    EXPECT_EQ(FBeeps, 0);
+}
+
 TEST_F(SpinEditTest, RefusedTextBeepsAndLeavesTheEntryAsItWas)
 {
     const struct

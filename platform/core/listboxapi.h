@@ -26,9 +26,6 @@ public:
     virtual void BeginUpdate() = 0;
     /// Lets the list redraw itself again; the outermost call repaints it at once.
     virtual void EndUpdate() = 0;
-    /// Says that an Assign of `rows` rows of `units` code units in all is to come, so that the list can
-    /// make room for them ahead of it; a hint, which the list may ignore.
-    virtual void ReserveRows(int rows, qsizetype units) { Q_UNUSED(rows) Q_UNUSED(units) }
     /// Replaces the rows with copies of `lines`, in order. Throws EListError when the list cannot take
     /// a row; the rows copied before it stay.
     virtual void Assign(const TStringList &lines) = 0;

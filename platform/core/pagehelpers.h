@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 /// Our page helpers: a few threads of our own that map in the pages of large blocks ahead of their use
@@ -13,18 +14,20 @@
 /// without them, Prefault and Pace do nothing and Copy copies on the calling thread.
 namespace PageHelpers {
 
-/// When the pages that Prefault maps in are needed: those needed soon are mapped in first.
-enum class TNeeded { Soon, Later };
-
 /// Has the helpers map in the pages of one or two blocks before they are first written, front to back
-/// and at the same pace across the two, so that the thread that writes them then takes few page faults.
-/// It changes no byte of them, and the owner may write them meanwhile. Pages needed soon are mapped in a
-/// few MiB ahead of where Pace says their owner has come; pages needed later keep pace with those (asked
-/// for earlier). Within `needed`, blocks asked for earlier come first. A null block is left out.
-void Prefault(TNeeded needed, void *first, size_t firstBytes, void *second = nullptr, size_t secondBytes = 0) noexcept;
+/// and at the same pace across the two, a few MiB ahead of where Pace says their owner has come, so that
+/// the thread that writes them then takes few page faults. Pages mapped in already are left as they
+/// are. It changes no byte of them, and the owner may write them meanwhile. Blocks asked for earlier
+/// come first. A null block is left out.
+void Prefault(void *first, size_t firstBytes, void *second = nullptr, size_t secondBytes = 0) noexcept;
 
-/// Says that the owner of a block given to Prefault as needed soon has come `bytes` into it.
+/// Says that the owner of a block given to Prefault has come `bytes` into it.
 void Pace(const void *block, size_t bytes) noexcept;
+
+/// How many helper threads there are: half the processors that the process may use, at most four, and
+/// none where that would be only one (on one to three processors), since a single helper cannot keep
+/// ahead of the thread that it helps.
+unsigned Count() noexcept;
 
 /// Copies `bytes` from `source` to `target`, which don't overlap, split into pieces that the helpers copy
 /// while the calling thread copies one and waits for the rest, so that it ends sooner; nothing else runs
@@ -34,5 +37,9 @@ void Copy(void *target, const void *source, size_t bytes) noexcept;
 /// Waits until no helper works on the block at `block`, and drops what was still to be done there: its
 /// owner calls this before it moves or gives back the block.
 void Forget(const void *block) noexcept;
+
+/// For tests only, and never set in the program: a helper calls this inside its work on a block's pages,
+/// between taking a chunk of them and counting it done, with the block's start; a test can hold it there.
+inline std::atomic<void (*)(const void *block)> WhileWorkingForTests = nullptr;
 
 } // namespace PageHelpers

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include <core/pagehelpers.h>
 
+#include <core/processors.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <list>
 #include <mutex>
@@ -21,18 +24,55 @@ namespace PageHelpers {
 
 namespace {
 
-// What each helper maps in at a time.
-constexpr size_t kChunk = size_t(256) << 10;
-// How far the pages needed soon are mapped in ahead of where their owner has come: enough to keep
-// ahead of it, little enough that a fill stopped early has not taken much memory for nothing.
+// The helpers map pages in by regions of this size, the memory that one page table maps: each piece
+// lies within one region, and no two helpers work in one region at once. Two threads faulting pages in
+// under one page table take turns at its lock and spin meanwhile.
+constexpr size_t kRegion = size_t(2) << 20;
+// What a helper maps in with one call.
+constexpr size_t kPopulateStep = size_t(256) << 10;
+// How far the pages are mapped in ahead of where their owner has come: enough to keep ahead of it,
+// little enough that a fill stopped early has not taken much memory for nothing.
 constexpr size_t kAhead = size_t(4) << 20;
-// At most this many helpers, and half the processors: the UI thread and the system keep the rest.
+// At most this many helpers, and half the processors that the process may use: the UI thread and the
+// system keep the rest. Fewer than two are none: one alone maps pages in more slowly than the UI thread
+// writes lines (4 KiB pages cost about a microsecond each), so the UI thread soon catches up with it and
+// they then fault pages in side by side, which held up the event loop for 4 to 5 ms on two processors,
+// against 1.2 ms with none.
+constexpr unsigned kMinThreads = 2;
 constexpr unsigned kMaxThreads = 4;
 constexpr size_t kStackBytes = size_t(256) << 10;
-// Jobs are served in the order of their numbers: those needed later after all those needed soon.
-constexpr unsigned long long kLaterJobs = 1ull << 40;
 
-// The helper threads and their work: parts of blocks to map in, served in job order, and pieces of copies.
+uintptr_t RegionOf(const char *at)
+{
+    return reinterpret_cast<uintptr_t>(at) / kRegion;
+}
+
+// Maps in the pages of [at, at + bytes) a few at a time, since the address space's lock is held meanwhile,
+// which holds up the owner's own mapping and unmapping. Returns false where the kernel cannot do it.
+bool Populate(char *at, size_t bytes)
+{
+    for (size_t done = 0; done < bytes; done += kPopulateStep)
+        if (madvise(at + done, std::min(kPopulateStep, bytes - done), MADV_POPULATE_WRITE) != 0 && errno == EINVAL)
+            return false;
+    return true;
+}
+
+// Whether every page of [at, at + bytes) is mapped in already, as in memory kept from an earlier fill.
+bool Resident(char *at, size_t bytes)
+{
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    unsigned char pages[kRegion / 4096];
+    const auto first = reinterpret_cast<uintptr_t>(at) / page * page;
+    const size_t length = reinterpret_cast<uintptr_t>(at) + bytes - first;
+    if (mincore(reinterpret_cast<void *>(first), length, pages) != 0)
+        return false;
+    const size_t count = (length + page - 1) / page;
+    return std::all_of(pages, pages + count, [](unsigned char p) { return p & 1; });
+}
+
+// The helper threads and their work: parts of blocks to map in, served in the order asked, and pieces
+// of copies. A helper is woken only when there is work that no awake one takes: one at a time, each
+// waking the next when more is left.
 class THelpers
 {
 public:
@@ -48,6 +88,8 @@ public:
                            [] {
                                FInstance->FThreads.clear();
                                FInstance->FParts.clear();
+                               FInstance->FBusyRegions.clear();
+                               FInstance->FIdle = 0;
                                FInstance->FMutex.unlock();
                            });
             return made;
@@ -55,36 +97,39 @@ public:
         return *helpers;
     }
 
-    void Prefault(TNeeded needed, char *first, size_t firstBytes, char *second, size_t secondBytes)
+    unsigned Count() const { return unsigned(FThreads.size()); }
+
+    void Prefault(char *first, size_t firstBytes, char *second, size_t secondBytes)
     {
         if (FThreads.empty() || !FPopulateWorks)
             return;
         const std::lock_guard lock(FMutex);
         FParts.remove_if([](const TPart &p) { return p.Next >= p.Bytes && p.Busy == 0 && !p.Held; });
-        const unsigned long long job = ++FJobs + (needed == TNeeded::Later ? kLaterJobs : 0);
+        const unsigned long long job = ++FJobs;
         for (const auto &[begin, bytes] : {std::pair{first, firstBytes}, std::pair{second, secondBytes}})
             if (begin)
-                FParts.push_back({job, needed, begin, bytes, needed == TNeeded::Soon ? std::min(bytes, kAhead) : 0});
-        FWork.notify_all();
+                FParts.push_back({job, begin, bytes, std::min(bytes, kAhead)});
+        WakeOne();
     }
 
     void Pace(const char *begin, size_t bytes)
     {
-        if (FThreads.empty())
+        // The owner does not wait for a helper that holds the lock, as one the system has stopped running
+        // meanwhile may for milliseconds: the next call says how far the owner has come then.
+        const std::unique_lock lock(FMutex, std::try_to_lock);
+        if (FThreads.empty() || !lock.owns_lock())
             return;
-        const std::lock_guard lock(FMutex);
-        for (TPart &part : FParts)
-            if (part.Begin == begin && part.Needed == TNeeded::Soon)
-                part.Limit = std::min(part.Bytes, bytes + kAhead);
-        // Pages needed later keep pace with the least far along of those needed soon.
-        double pace = 1;
-        for (const TPart &part : FParts)
-            if (part.Needed == TNeeded::Soon && !part.Held)
-                pace = std::min(pace, double(part.Limit) / double(part.Bytes));
-        for (TPart &part : FParts)
-            if (part.Needed == TNeeded::Later)
-                part.Limit = std::max(part.Limit, size_t(double(part.Bytes) * pace));
-        FWork.notify_all();
+        bool more = false;
+        for (TPart &part : FParts) {
+            if (part.Begin != begin)
+                continue;
+            const size_t limit = std::min(part.Bytes, bytes + kAhead);
+            // Only a limit that now reaches past the next region's start gives a helper work.
+            more = more || (limit > part.Limit && part.Next < limit && part.Next >= part.Limit);
+            part.Limit = std::max(part.Limit, limit);
+        }
+        if (more)
+            WakeOne();
     }
 
     // Waits until no helper works on the block at `begin`, and drops what was still to be done there.
@@ -117,7 +162,7 @@ public:
         for (size_t at = 0; at < bytes; at += piece)
             FCopies.push_back({target + at, source + at, std::min(piece, bytes - at)});
         FCopiesLeft += FCopies.size();
-        FWork.notify_all();
+        WakeOne();
         // This thread copies pieces too, until none is left to start: a helper that the system doesn't
         // run soon then holds up no more than the piece it took.
         while (!FCopies.empty())
@@ -129,12 +174,11 @@ private:
     struct TPart
     {
         unsigned long long Job;
-        TNeeded Needed;
         char *Begin;
         size_t Bytes;
         size_t Limit; // how far the pages may be mapped in now
-        size_t Next = 0; // where the next chunk starts
-        int Busy = 0; // chunks being mapped in now
+        size_t Next = 0; // where the next piece starts
+        int Busy = 0; // pieces being mapped in now
         bool Held = false; // Forget waits for it
     };
     struct TCopy
@@ -146,7 +190,8 @@ private:
 
     THelpers()
     {
-        const unsigned wanted = std::clamp(unsigned(sysconf(_SC_NPROCESSORS_ONLN)) / 2, 1u, kMaxThreads);
+        const unsigned half = std::min(UsableProcessors() / 2, kMaxThreads);
+        const unsigned wanted = half < kMinThreads ? 0 : half;
         pthread_attr_t attributes;
         pthread_attr_init(&attributes);
         pthread_attr_setstacksize(&attributes, kStackBytes);
@@ -165,14 +210,27 @@ private:
         return nullptr;
     }
 
+    // Wakes a sleeping helper, if there is one; called with the lock held.
+    void WakeOne()
+    {
+        if (FIdle > 0)
+            FWork.notify_one();
+    }
+
+    bool RegionBusy(const char *at) const
+    {
+        return std::find(FBusyRegions.begin(), FBusyRegions.end(), RegionOf(at)) != FBusyRegions.end();
+    }
+
     // The part whose job came first, and within it the one least far along, of those not yet at their
-    // limit, which paces them with the work that needs them; memory is then taken about as fast as
-    // that work goes on, and a stopped fill has not taken much for nothing.
+    // limit and whose next region no helper works in. That paces them with the work that needs them:
+    // memory is then taken about as fast as that work goes on, and a stopped fill has not taken much
+    // for nothing.
     TPart *NextPart()
     {
         TPart *best = nullptr;
         for (TPart &part : FParts) {
-            if (part.Next >= part.Limit)
+            if (part.Next >= part.Limit || RegionBusy(part.Begin + part.Next))
                 continue;
             if (!best || part.Job < best->Job
                 || (part.Job == best->Job && double(part.Next) / double(part.Bytes)
@@ -187,10 +245,36 @@ private:
     {
         const TCopy copy = FCopies.back();
         FCopies.pop_back();
+        if (!FCopies.empty())
+            WakeOne();
         lock.unlock();
         std::memcpy(copy.Target, copy.Source, copy.Bytes);
         lock.lock();
         if (--FCopiesLeft == 0)
+            FDone.notify_all();
+    }
+
+    // Maps in the rest of the next region of `part`, with the lock released meanwhile.
+    void MapOne(std::unique_lock<std::mutex> &lock, TPart &part)
+    {
+        char *const at = part.Begin + part.Next;
+        const size_t bytes = std::min((RegionOf(at) + 1) * kRegion - reinterpret_cast<uintptr_t>(at),
+                                      part.Bytes - part.Next);
+        // A piece may reach past a limit; limits only pace the work.
+        part.Next += bytes;
+        ++part.Busy;
+        FBusyRegions.push_back(RegionOf(at));
+        if (NextPart())
+            WakeOne();
+        lock.unlock();
+        const bool works = Resident(at, bytes) || Populate(at, bytes);
+        if (const auto hold = WhileWorkingForTests.load(std::memory_order_relaxed))
+            hold(part.Begin);
+        lock.lock();
+        if (!works)
+            FPopulateWorks = false; // a kernel without it: nothing to gain here
+        FBusyRegions.erase(std::find(FBusyRegions.begin(), FBusyRegions.end(), RegionOf(at)));
+        if (--part.Busy == 0 && part.Held)
             FDone.notify_all();
     }
 
@@ -200,23 +284,13 @@ private:
         for (;;) {
             if (!FCopies.empty()) {
                 CopyOne(lock);
-                continue;
+            } else if (TPart *part = NextPart()) {
+                MapOne(lock, *part);
+            } else {
+                ++FIdle;
+                FWork.wait(lock);
+                --FIdle;
             }
-            if (TPart *part = NextPart()) {
-                const size_t at = part->Next, bytes = std::min(kChunk, part->Bytes - at);
-                // A chunk may reach past a limit; limits only pace the work.
-                part->Next += bytes;
-                ++part->Busy;
-                lock.unlock();
-                const bool works = madvise(part->Begin + at, bytes, MADV_POPULATE_WRITE) == 0 || errno != EINVAL;
-                lock.lock();
-                if (!works)
-                    FPopulateWorks = false; // a kernel without it: nothing to gain here
-                if (--part->Busy == 0)
-                    FDone.notify_all();
-                continue;
-            }
-            FWork.wait(lock);
         }
     }
 
@@ -226,18 +300,20 @@ private:
     std::condition_variable FDone;
     std::vector<pthread_t> FThreads;
     std::list<TPart> FParts;
+    std::vector<uintptr_t> FBusyRegions;
     std::vector<TCopy> FCopies;
     size_t FCopiesLeft = 0;
     unsigned long long FJobs = 0;
+    unsigned FIdle = 0; // helpers waiting for work
     bool FPopulateWorks = true;
 };
 
 } // namespace
 
-void Prefault(TNeeded needed, void *first, size_t firstBytes, void *second, size_t secondBytes) noexcept
+void Prefault(void *first, size_t firstBytes, void *second, size_t secondBytes) noexcept
 {
     if (first || second)
-        THelpers::Instance().Prefault(needed, static_cast<char *>(first), firstBytes, static_cast<char *>(second),
+        THelpers::Instance().Prefault(static_cast<char *>(first), firstBytes, static_cast<char *>(second),
                                       secondBytes);
 }
 
@@ -254,6 +330,11 @@ void Copy(void *target, const void *source, size_t bytes) noexcept
 void Forget(const void *block) noexcept
 {
     THelpers::Instance().Forget(static_cast<const char *>(block));
+}
+
+unsigned Count() noexcept
+{
+    return THelpers::Instance().Count();
 }
 
 } // namespace PageHelpers

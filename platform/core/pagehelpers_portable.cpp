@@ -7,7 +7,7 @@
 
 namespace PageHelpers {
 
-void Prefault(TNeeded, void *, size_t, void *, size_t) noexcept {}
+void Prefault(void *, size_t, void *, size_t) noexcept {}
 
 void Pace(const void *, size_t) noexcept {}
 
@@ -17,5 +17,10 @@ void Copy(void *target, const void *source, size_t bytes) noexcept
 }
 
 void Forget(const void *) noexcept {}
+
+unsigned Count() noexcept
+{
+    return 0;
+}
 
 } // namespace PageHelpers

@@ -19,10 +19,23 @@ inline constexpr size_t kMappedFrom = ~size_t(0);
 #endif
 
 /// Resizes a block of `oldBytes` to at least `newBytes`, keeping its contents, and returns it with the
-/// size it was given. Throws std::bad_alloc, leaving the block as it was, when memory runs out.
+/// size it was given. A new mapped block is made from one that Free kept, when there is one. Throws
+/// std::bad_alloc, leaving the block as it was, when memory runs out even without the blocks kept.
 void *Resize(void *block, size_t oldBytes, size_t &newBytes);
-/// Gives back a block that Resize returned with size `bytes`.
+/// Gives back a block that Resize returned with size `bytes`. A mapped block is kept for the next Resize
+/// instead, its pages mapped in still, unless two are kept already or the address space is limited.
 void Free(void *block, size_t bytes) noexcept;
+/// The bytes of the mapped blocks that Free kept.
+size_t KeptBytes() noexcept;
+/// Unmaps the blocks that Free kept.
+void GiveBackKept() noexcept;
+
+/// The owners of a block that two or more TPodBuffers share, and its size.
+struct TShares
+{
+    int Owners;
+    size_t Bytes;
+};
 
 /// Copies `bytes` from `source` to `target`, which don't overlap: a copy the size of a mapped block is
 /// shared with the page helpers (PageHelpers::Copy), so that it ends sooner.
@@ -30,7 +43,9 @@ void Copy(void *target, const void *source, size_t bytes) noexcept;
 } // namespace PodMemory
 
 /// A growable array of trivially copyable values that grows in steps of a sixteenth, so that little
-/// memory sits unused; growing a large array remaps its pages and copies nothing.
+/// memory sits unused; growing a large array remaps its pages and copies nothing. Arrays can share one
+/// block (Share): the values shared then never change, and an array that is to change them, or to grow
+/// past its room, first moves to a block of its own.
 template <class T>
 class TPodBuffer
 {
@@ -47,9 +62,12 @@ public:
     const T *Data() const { return FData; }
     /// The values' memory when it is mapped pages of its own, which the page helpers may map in ahead
     /// (PageHelpers::Prefault); null when the heap serves it.
-    T *MappedData() const { return Bytes() >= PodMemory::kMappedFrom ? FData : nullptr; }
-    /// The bytes that the array holds.
-    size_t Bytes() const { return size_t(FCapacity) * sizeof(T); }
+    T *MappedData() const { return Bytes() >= PodMemory::kMappedFrom && !FShares ? FData : nullptr; }
+    /// Whether the array holds room for no more than `spare` values beyond what the rounding of its
+    /// values to pages leaves unused.
+    bool Snug(qsizetype spare = 0) const { return FCapacity - FSize < kMinCapacity + spare; }
+    /// The bytes that the array holds: all of a block that it shares.
+    size_t Bytes() const { return FShares ? FShares->Bytes : size_t(FCapacity) * sizeof(T); }
     const T &operator[](qsizetype i) const { return FData[i]; }
 
     /// Makes room for `extra` more values and returns where they go; Commit() then counts them in.
@@ -83,7 +101,7 @@ public:
     /// memory held is reused when it is exactly that, as after ReserveExact for them.
     void AssignExact(const T *source, qsizetype count)
     {
-        if (count == 0 || count > FCapacity || FCapacity - count >= kMinCapacity) {
+        if (FShares || count == 0 || count > FCapacity || FCapacity - count >= kMinCapacity) {
             Release();
             if (count == 0)
                 return;
@@ -106,14 +124,56 @@ public:
         if (size_t(capacity) > size_t(PTRDIFF_MAX) / sizeof(T))
             throw std::bad_alloc();
         size_t bytes = size_t(capacity) * sizeof(T);
-        FData = static_cast<T *>(PodMemory::Resize(FData, size_t(FCapacity) * sizeof(T), bytes));
+        if (FShares && FShares->Owners > 1) {
+            // The others keep the block: the values move to one of this array's own.
+            T *own = static_cast<T *>(PodMemory::Resize(nullptr, 0, bytes));
+            PodMemory::Copy(own, FData, size_t(FSize) * sizeof(T));
+            --FShares->Owners;
+            FShares = nullptr;
+            FData = own;
+        } else {
+            Unshare();
+            FData = static_cast<T *>(PodMemory::Resize(FData, Bytes(), bytes));
+        }
         FCapacity = qsizetype(bytes / sizeof(T));
     }
 
-    /// Drops the contents and gives their memory back.
+    /// Makes this array hold `source`'s values without copying them, both sharing `source`'s block from
+    /// now on. `source` may still append values after them in its room, where this array has none and
+    /// reads nothing. Returns false, changing nothing, when even the count of owners finds no memory.
+    bool Share(const TPodBuffer &source) noexcept
+    {
+        if (&source == this)
+            return true;
+        if (!source.FData) {
+            Release();
+            return true;
+        }
+        if (!source.FShares) {
+            source.FShares = new (std::nothrow) PodMemory::TShares{1, source.Bytes()};
+            if (!source.FShares)
+                return false;
+        }
+        PodMemory::TShares *const shares = source.FShares;
+        ++shares->Owners; // first, in case this array shares the block already
+        Release();
+        FShares = shares;
+        FData = source.FData;
+        FSize = FCapacity = source.FSize;
+        return true;
+    }
+
+    /// Drops the contents and gives their memory back, once no other array shares it.
     void Release()
     {
-        PodMemory::Free(FData, size_t(FCapacity) * sizeof(T));
+        if (!FShares) {
+            PodMemory::Free(FData, Bytes());
+        } else if (--FShares->Owners == 0) {
+            const size_t bytes = FShares->Bytes;
+            delete FShares;
+            PodMemory::Free(FData, bytes);
+        }
+        FShares = nullptr;
         FData = nullptr;
         FSize = FCapacity = 0;
     }
@@ -122,7 +182,19 @@ private:
     // A page's worth: the smallest array, and the most that rounding to pages leaves unused.
     static constexpr qsizetype kMinCapacity = qsizetype(4096 / sizeof(T));
 
+    // The block is this array's alone again once the others have let it go: all its room is usable.
+    void Unshare()
+    {
+        if (!FShares)
+            return;
+        FCapacity = qsizetype(FShares->Bytes / sizeof(T));
+        delete FShares;
+        FShares = nullptr;
+    }
+
     T *FData = nullptr;
     qsizetype FSize = 0;
     qsizetype FCapacity = 0;
+    // Set while the block may be shared; changed by Share on the array shared from too.
+    mutable PodMemory::TShares *FShares = nullptr;
 };

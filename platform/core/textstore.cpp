@@ -46,17 +46,7 @@ void TTextStore::Append(QStringView line)
 void TTextStore::Reserve(qsizetype lines, qsizetype units) noexcept
 {
     // Room for AppendPadded's padded copy of the last line, too.
-    Reserve(lines, units + kPadded, PageHelpers::TNeeded::Soon);
-}
-
-void TTextStore::ReserveForAssign(qsizetype lines, qsizetype units) noexcept
-{
-    if (Count() == 0)
-        Reserve(lines, units, PageHelpers::TNeeded::Later);
-}
-
-void TTextStore::Reserve(qsizetype lines, qsizetype units, PageHelpers::TNeeded needed) noexcept
-{
+    units += kPadded;
     // All the room at once, or none: otherwise the buffers grow as the lines come, each step smaller.
     if (LineRoom(Count() + 1, Count() + lines) >= Count() + lines) {
         try {
@@ -65,8 +55,10 @@ void TTextStore::Reserve(qsizetype lines, qsizetype units, PageHelpers::TNeeded 
         } catch (const std::bad_alloc &) {
         }
     }
-    FNextPace = needed == PageHelpers::TNeeded::Soon ? FText.Size() + kPaceEvery : std::numeric_limits<qsizetype>::max();
-    PageHelpers::Prefault(needed, FText.MappedData(), FText.Bytes(), FEnds.MappedData(), FEnds.Bytes());
+    // What this store did not take of the blocks kept from the last fill, no other will soon.
+    PodMemory::GiveBackKept();
+    FNextPace = FText.Size() + kPaceEvery;
+    PageHelpers::Prefault(FText.MappedData(), FText.Bytes(), FEnds.MappedData(), FEnds.Bytes());
     UpdateFastLimits();
 }
 
@@ -76,6 +68,8 @@ void TTextStore::Assign(const TTextStore &source)
         return;
     // Memory reserved for exactly these lines is kept and copied into; any other is given back.
     const qsizetype count = std::min(source.Count(), LineRoom(source.Count(), source.Count()));
+    if (count == source.Count() && Share(source))
+        return;
     if (count == 0) {
         Clear();
     } else {
@@ -90,6 +84,21 @@ void TTextStore::Assign(const TTextStore &source)
     UpdateFastLimits();
     if (count < source.Count())
         throw std::bad_alloc();
+}
+
+bool TTextStore::Share(const TTextStore &source) noexcept
+{
+    // A copy holds no more than the lines need, so only buffers that do the same are shared, such as
+    // those reserved for exactly the lines made, with the room for a padded copy of the last.
+    if (!source.FText.Snug(kPadded) || !source.FEnds.Snug())
+        return false;
+    Clear();
+    if (!FText.Share(source.FText) || !FEnds.Share(source.FEnds)) {
+        Clear();
+        return false;
+    }
+    UpdateFastLimits();
+    return true;
 }
 
 void TTextStore::ObtainLines(qsizetype needed, qsizetype wanted)
@@ -116,5 +125,5 @@ void TTextStore::Clear()
 
 qsizetype TTextStore::AllocatedBytes() const
 {
-    return FText.Capacity() * qsizetype(sizeof(char16_t)) + FEnds.Capacity() * qsizetype(sizeof(quint32));
+    return qsizetype(FText.Bytes() + FEnds.Bytes());
 }

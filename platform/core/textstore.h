@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <core/pagehelpers.h>
 #include <core/podbuffer.h>
 
 #include <QStringView>
@@ -44,16 +43,15 @@ public:
     }
 
     /// Makes room for `lines` more lines of `units` code units in all, to be appended from now on: each
-    /// buffer in one piece of exactly the memory it needs, its pages mapped in by helper threads ahead of
-    /// the lines. When that much cannot be had at once, the store grows as the lines come instead.
+    /// buffer in one piece of exactly the memory it needs, made from the blocks kept from the last fill
+    /// where it can (see PodMemory::Free), its pages mapped in by helper threads ahead of the lines. When
+    /// that much cannot be had at once, the store grows as the lines come instead.
     void Reserve(qsizetype lines, qsizetype units) noexcept;
 
-    /// Like Reserve, for an empty store that an Assign of `lines` lines of `units` code units in all is to
-    /// fill later: the Assign then copies into the memory reserved, whose pages are mapped in meanwhile.
-    void ReserveForAssign(qsizetype lines, qsizetype units) noexcept;
-
-    /// Replaces the lines with copies of `source`'s, in exactly the memory they need (memory already
-    /// reserved for exactly them is used).
+    /// Replaces the lines with `source`'s. When `source`'s buffers hold no more than its lines need, as
+    /// after Reserve for exactly them, the two stores share them, which copies nothing: the lines shared
+    /// never change, since a store that is to change them, or to append where it has no room, first moves
+    /// its lines to buffers of its own. Otherwise they are copied, in exactly the memory they need.
     /// Throws std::bad_alloc when memory runs out; the lines copied until then stay.
     void Assign(const TTextStore &source);
 
@@ -75,7 +73,9 @@ private:
 
     // Where AppendPadded may take its short way: while a padded copy fits, and line ends fit 32 bits.
     void UpdateFastLimits();
-    void Reserve(qsizetype lines, qsizetype units, PageHelpers::TNeeded needed) noexcept;
+    /// Assign's way when it can: shares `source`'s buffers. Returns false, leaving the store empty, when
+    /// it cannot.
+    bool Share(const TTextStore &source) noexcept;
 
     TPodBuffer<char16_t> FText;
     TPodBuffer<quint32> FEnds;

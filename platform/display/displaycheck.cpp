@@ -172,3 +172,8 @@ QString PrepareDisplay(int argc, const char *const *argv)
     }
     return firstReason;
 }
+
+QString AskedPlatforms(int argc, const char *const *argv)
+{
+    return ReadRequest(argc, argv).Platforms;
+}

@@ -10,3 +10,7 @@
 /// no X display named, no platform asked for), it asks the toolkit for Wayland, which it would not try
 /// by itself. Returns why no window can be shown, or an empty text when one can.
 QString PrepareDisplay(int argc, const char *const *argv);
+
+/// The platforms that the toolkit will try, in turn, as QT_QPA_PLATFORM spells them: read as PrepareDisplay
+/// reads them, after it has run.
+QString AskedPlatforms(int argc, const char *const *argv);

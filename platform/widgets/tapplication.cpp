@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <widgets/tapplication.h>
 
+#include <core/threadprobe.h>
 #include <widgets/accessiblefactory.h>
 #include <widgets/tform.h>
 #include <widgets/toolkitpool.h>
@@ -47,8 +48,14 @@ TApplication::~TApplication()
     Application = nullptr;
 }
 
-void TApplication::Initialize()
+QString TApplication::Initialize(int toolkitThreads)
 {
+    // Counted before the toolkit starts a thread of its own: it waits for good on one that could not
+    // start. Its pool takes what is left, and our page helpers, which start later, what the pool leaves.
+    const int needed = toolkitThreads + 1;
+    const int startable = StartableThreads(toolkitThreads + kMostToolkitPoolThreads);
+    if (startable < needed)
+        return TooFewThreads(needed, startable);
     // Forms are laid out in pixels for 96 dots per inch and drawn at the desktop's scale, as the desktop
     // shows a program that says nothing about resolution: the toolkit scales every window by the screen's
     // factor (from Xft.dpi under X, the output's scale under Wayland, times QT_SCALE_FACTOR), exactly,
@@ -65,8 +72,18 @@ void TApplication::Initialize()
     // the window as the close box does (Qt turns the session manager's "die" into a quit, which closes
     // every window), so the close question is asked then, once.
 
-    PrepareToolkitPool();
+    if (PrepareToolkitPool(startable - toolkitThreads) == 0)
+        return TooFewThreads(needed, toolkitThreads);
     FErrorReport.Prepare();
+    return {};
+}
+
+QString TApplication::TooFewThreads(int needed, int startable)
+{
+    return QStringLiteral("cannot start the %1 threads that Qt needs, as the system lets this program start "
+                          "only %2 (see the limit on processes, ulimit -u)")
+        .arg(needed)
+        .arg(startable);
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form)

@@ -5,6 +5,8 @@
 #include <core/pumpthrottle.h>
 #include <widgets/errorreport.h>
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -28,7 +30,12 @@ public:
     /// readies, while memory is plentiful, what reporting an error needs once memory has run out: the error
     /// report's reserve of address space, and the toolkit's thread pool, which could not start its threads
     /// then (see PrepareToolkitPool).
-    void Initialize();
+    ///
+    /// `toolkitThreads` are the threads that the toolkit starts for itself on its platform besides its
+    /// pool's (see ToolkitThreads). Where the system lets the program start fewer threads than those and
+    /// one for the pool, the toolkit would wait for good; then it is not started, and Initialize returns
+    /// why, in one line. It returns an empty text once the toolkit runs.
+    [[nodiscard]] QString Initialize(int toolkitThreads = 0);
 
     /// Whether the main form, not a hidden application window, carries the task-bar button.
     /// Every top-level window has its own on the desktops we run on, so this is only remembered.
@@ -59,6 +66,7 @@ public:
     std::function<void()> OnProcessMessages;
 
 private:
+    static QString TooFewThreads(int needed, int startable);
     void Adopt(std::unique_ptr<TForm> form);
 
     TErrorReport FErrorReport;

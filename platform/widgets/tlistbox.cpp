@@ -81,14 +81,6 @@ void TListBox::EndUpdate()
     repaint();
 }
 
-void TListBox::ReserveRows(int rows, qsizetype units)
-{
-    // The copy then goes into pages that helper threads have mapped in meanwhile, which keeps the copy,
-    // during which no event is handled, short.
-    if (FStyle == lbStandard)
-        FRows.ReserveForAssign(rows, units);
-}
-
 void TListBox::Assign(const TStringList &lines)
 {
     if (FStyle != lbStandard)

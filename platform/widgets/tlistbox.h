@@ -77,7 +77,6 @@ private:
     void Clear() override;
     void BeginUpdate() override;
     void EndUpdate() override;
-    void ReserveRows(int rows, qsizetype units) override;
     void Assign(const TStringList &lines) override;
 
     int RowAt(int y) const;

@@ -2,9 +2,15 @@
 #pragma once
 
 /// The toolkit's thread pool (QThreadPool's global instance), which splits large fills and image scaling
-/// across threads; not to be confused with our page helpers (core/pagehelpers.h).
-///
-/// Starts every thread of the pool now and keeps them for good. When the process cannot start a thread,
-/// as when its address space is used up, Qt 6.4's pool queues the work for a thread that never runs, and
-/// the painting that waits for it hangs. Started ahead, its threads are only ever reused.
-void PrepareToolkitPool();
+/// across threads; not to be confused with our page helpers (core/pagehelpers.h). Qt 6.4's painting waits
+/// for it: the scroll bars' fills go through it, so the pool needs at least one thread.
+
+/// The most threads the pool is given.
+inline constexpr int kMostToolkitPoolThreads = 4;
+
+/// Starts up to `most` threads of the pool now (no more than kMostToolkitPoolThreads) and keeps them for
+/// good; returns how many started. When the process cannot start a thread, as when its address space is
+/// used up or its user may start no more, Qt 6.4's pool queues the work for a thread that never runs, and
+/// the painting that waits for it hangs. Started ahead, its threads are only ever reused. None started
+/// means that the toolkit cannot paint.
+int PrepareToolkitPool(int most);

@@ -68,18 +68,23 @@ def wait_until(predicate, timeout, what):
 class Program:
     """The program under test, started at once; its window is found by its title."""
 
+    _entry = None  # the number entry over AT-SPI, once found
+
     def __init__(self, executable, title="Form1", env=None, args=(), unset=(), display_name=None, stderr=None):
         """Starts `executable` with `args`, the environment with `env` added and the variables in `unset` taken
         out, and finds its window on the X display `display_name` (by default DISPLAY's). `stderr`, if
         given, is a file that takes the program's error output."""
         environment = {name: value for name, value in {**os.environ, **(env or {})}.items() if name not in unset}
         self.process = subprocess.Popen([executable, *args], env=environment, stderr=stderr)
-        self._entry = None
         self.display = display.Display(display_name)
         self.root = self.display.screen().root
         self.window = wait_until(lambda: self._find(title), 20, f"a window titled {title!r}")
         wait_until(lambda: self.window.get_attributes().map_state == X.IsViewable, 10, "the window to be mapped")
         self.display.sync()
+
+    def pid(self):
+        """The program's process id."""
+        return self.process.pid
 
     def _find(self, title):
         pending = [self.root]
@@ -148,7 +153,7 @@ class Program:
         QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, or with accessibility on) on a session bus."""
         if self._entry is None:
             import atspi
-            application = wait_until(lambda: atspi.find_application("listfill", self.process.pid), 20,
+            application = wait_until(lambda: atspi.find_application("listfill", self.pid()), 20,
                                      "the program on the AT-SPI bus")
             self._entry = wait_until(lambda: atspi.find(application, atspi.Atspi.Role.SPIN_BUTTON), 10,
                                      "the number entry over AT-SPI")

@@ -3,7 +3,7 @@
 own under the name the program is installed with, where the theme has one; else the drawing built into
 the program, in the sizes drawn from packaging/listfill.svg at build time.
 
-Arguments: the program, then the folder of the icon's renders (<size>/<name>.png)."""
+Arguments: the program, the folder of the icon's renders (<size>/<name>.png), and the name (the app id)."""
 
 import os
 import struct
@@ -13,7 +13,6 @@ import zlib
 
 from harness import Program, check, run
 
-NAME = "org.listfill.ListFill"
 THEME_COLOUR = 0xFF2080C0  # ARGB of the theme's stand-in drawing
 
 
@@ -95,13 +94,13 @@ def differs(a, b):
     return max(abs(((a >> shift) & 255) - ((b >> shift) & 255)) for shift in (0, 8, 16, 24))
 
 
-def test(executable, renders):
+def test(executable, renders, name):
     sizes = sorted(int(name) for name in os.listdir(renders))
     with tempfile.TemporaryDirectory() as nowhere:
         built_in = icons_of(executable, nowhere)
     check(sorted(built_in) == sizes, f"the built-in icon comes in {sorted(built_in)}, not {sizes}")
     for size in sizes:
-        width, pixels = read_png(os.path.join(renders, str(size), NAME + ".png"))
+        width, pixels = read_png(os.path.join(renders, str(size), name + ".png"))
         worst = max(differs(a, b) for a, b in zip(built_in[size], pixels))
         check(worst <= 1, f"the built-in {size} px icon differs from the drawing's render by up to {worst}")
 
@@ -111,10 +110,10 @@ def test(executable, renders):
         with open(os.path.join(theme, "index.theme"), "w") as index:
             index.write("[Icon Theme]\nName=Hicolor\nDirectories=32x32/apps\n\n"
                         "[32x32/apps]\nSize=32\nContext=Applications\nType=Threshold\n")
-        write_png(os.path.join(theme, "32x32", "apps", NAME + ".png"), 32, THEME_COLOUR)
+        write_png(os.path.join(theme, "32x32", "apps", name + ".png"), 32, THEME_COLOUR)
         themed = icons_of(executable, data)
     check(32 in themed and set(themed[32]) == {THEME_COLOUR},
           f"the theme's icon is not the window's: it has the sizes {sorted(themed)}")
 
 
-run(lambda executable: test(executable, sys.argv[2]))
+run(lambda executable: test(executable, sys.argv[2], sys.argv[3]))

@@ -3,8 +3,9 @@
 
 - lbStandard, then lbVirtual while the standard fill runs: the newest press wins. The list must look, row
   for row, as after a plain virtual fill of the same N (compared as pixels at the top, scrolled to the
-  middle with the scroll bar and at the end), and the program's peak memory must be that of a plain
-  virtual fill: a standard fill that handed over would have made its own copy of every row, about 24 MB.
+  middle with the scroll bar and at the end), and the UI thread's CPU time for both presses must be that
+  of a plain virtual fill: a standard fill that went on would have made all its lines too, about as
+  much again. (Peak memory cannot tell: the standard list shares the data list's lines.)
 - Closing the window during a fill, or during a fill started inside another: the program ends with exit
   code 0, and its peak memory shows that the generation stopped at once instead of making its lines.
 """
@@ -39,6 +40,12 @@ def press(program, button, x_button=1):
 def cpu_ticks(program):
     fields = open(f"/proc/{program.process.pid}/stat").read().rsplit(")", 1)[1].split()
     return int(fields[11]) + int(fields[12])
+
+
+def ui_thread_seconds(program):
+    """The CPU time of the program's UI thread, in nanoseconds from the kernel's own count."""
+    pid = program.process.pid
+    return int(open(f"/proc/{pid}/task/{pid}/schedstat").read().split()[0]) / 1e9
 
 
 def memory_kb(program, field):
@@ -103,36 +110,33 @@ def views(program):
     return {"top": top, "middle": middle, "end": end}
 
 
-def fill_and_look(executable, buttons, judge_peak=lambda peak: None):
-    """Starts the program, presses `buttons` together, hands the peak memory once it has settled to
-    `judge_peak`, and returns the peak and the views of the list."""
+def fill_and_look(executable, buttons):
+    """Starts the program, presses `buttons` together, and returns the UI thread's CPU time until it has
+    settled, with the views of the list."""
     program = start_with_n(executable)
     try:
+        before = ui_thread_seconds(program)
         for button in buttons:
             press(program, button)
         program.display.sync()
         settle(program)
-        peak = memory_kb(program, "VmHWM")
-        judge_peak(peak)
+        used = ui_thread_seconds(program) - before
         seen = views(program)
         program.close_and_expect_exit_0()
-        return peak, seen
+        return used, seen
     finally:
         program.kill()
 
 
 def test_newest_press_wins(executable):
-    virtual_peak, expected = fill_and_look(executable, ["lbVirtual"])
-    standard_peak, _ = fill_and_look(executable, ["lbStandard"])
-    check(standard_peak - virtual_peak > HALF_THE_LINES_KB,
-          f"peak memory cannot tell the styles apart here: {standard_peak} kB standard, {virtual_peak} kB virtual")
-
-    def like_virtual(peak):
-        check(abs(peak - virtual_peak) < HALF_THE_LINES_KB,
-              f"peak memory {peak} kB, not that of a virtual fill ({virtual_peak} kB; standard {standard_peak} kB): "
-              "the overtaken standard fill went on, or lbVirtual was handled only after it")
-
-    _, seen = fill_and_look(executable, ["lbStandard", "lbVirtual"], like_virtual)
+    # The least of a few plain fills, since a busy machine only ever adds to a thread's time.
+    plain = [fill_and_look(executable, ["lbVirtual"]) for _ in range(3)]
+    virtual_cpu, expected = min(plain, key=lambda result: result[0])
+    both = [fill_and_look(executable, ["lbStandard", "lbVirtual"]) for _ in range(2)]
+    both_cpu, seen = min(both, key=lambda result: result[0])
+    check(both_cpu < 1.5 * virtual_cpu,
+          f"both presses took {both_cpu * 1000:.1f} ms of the UI thread, a plain virtual fill "
+          f"{virtual_cpu * 1000:.1f} ms: the overtaken standard fill went on, or lbVirtual was handled only after it")
     for view in expected:
         check(seen[view] == expected[view], f"the list at the {view} differs from a plain virtual fill's")
 

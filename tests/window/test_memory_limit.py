@@ -15,86 +15,16 @@ Usage: test_memory_limit.py PROGRAM [BUTTON [FIRST:END]]: only that button's run
 from index FIRST of the spare sizes up to END; each run starts a program of its own, so parts of the sweep
 run side by side."""
 
-import subprocess
 import sys
 
 from Xlib import X
 
-from harness import Failure, Program, check, run, wait_until
-from window import BUTTON, LIST, Atspi, descendants, find_application, find_list, row_count, set_n, wait_idle
+from harness import Program, check, run, wait_until
+from memorylimit import MESSAGES, alive, dismiss_message, limit, outcome, rows_shown, shown_message
+from window import BUTTON, LIST, find_application, set_n
 
 SPARE_MB = (0, 1, *range(2, 49, 2))
-MESSAGES = ("メモリが不足しています", "行を挿入できません")
 ROWS = 1000001
-
-
-def status_kb(program, field):
-    for line in open(f"/proc/{program.process.pid}/status"):
-        if line.startswith(field + ":"):
-            return int(line.split()[1])
-    raise Failure(f"no {field} in /proc status")
-
-
-def limit(program, spare_mb):
-    """Caps the address space at what the program uses now plus spare_mb; None lifts the cap. Only the
-    soft limit: it is what allocations meet, and lifting it needs no privilege."""
-    if spare_mb is None:
-        value = "unlimited"
-    else:
-        value = str((status_kb(program, "VmSize") + spare_mb * 1024) * 1024)
-    subprocess.run(["prlimit", f"--pid={program.process.pid}", f"--as={value}:"], check=True)
-
-
-def message_windows(program):
-    """The program's top-level windows on the screen besides its main window: its message boxes."""
-    found = []
-    for window in program.root.query_tree().children:
-        try:
-            if window.get_attributes().map_state == X.IsViewable and window.get_wm_name() == "listfill":
-                found.append(window)
-        except Exception:  # the window went away while we looked at it
-            pass
-    return found
-
-
-def alive(program, what):
-    code = program.process.poll()
-    if code is not None:
-        raise Failure(f"the program died {what} (exit status {code})")
-
-
-def outcome(program, what, timeout=90):
-    """Waits until a message box is up ("message") or the program has gone idle ("idle")."""
-    def message_up():
-        alive(program, what)
-        return bool(message_windows(program))
-    return "message" if wait_idle(program, timeout, stop=message_up) else "idle"
-
-
-def answering_application(what):
-    """The program on the AT-SPI bus; it must answer, as a program that hangs does not."""
-    application = find_application()
-    if application is None:
-        raise Failure(f"the program does not answer over AT-SPI after {what}: it hangs")
-    return application
-
-
-def shown_message(what):
-    """The text of the message box on the screen, over AT-SPI."""
-    for node in descendants(answering_application(what)):
-        if node.get_role() == Atspi.Role.LABEL and node.get_name() in MESSAGES:
-            return node.get_name()
-    return None
-
-
-def rows_shown(what):
-    return row_count(find_list(answering_application(what)))
-
-
-def dismiss_message(program, what):
-    """Presses Return in the message box and waits until it has gone."""
-    program.press_key("Return")
-    wait_until(lambda: not message_windows(program), 20, f"the message box to go after {what}")
 
 
 def first_row_drawn(program):

@@ -1,0 +1,254 @@
+// SPDX-License-Identifier: MIT
+// The floor: the least that this machine takes for a fill, measured with nothing of the program in it.
+//
+//   listfill_floor              generates 1,000,001 lines in order on one thread, as a fill must, and
+//                               prints what that costs into pages already mapped and into fresh ones;
+//   listfill_floor --window     shows a window of the program's layout whose buttons make no lines: a
+//                               press only sets the list's row count and the label, and a row's text is
+//                               made when it is painted. Measured from outside (outside.py), a fill there
+//                               is the fixed cost of the click, the paint of the rows and the label.
+//
+// Each line goes in as the program's do: four spaces and at least six digits, UTF-16, one fixed-size copy
+// of 16 code units into one buffer and its end offset into a second, 24 bytes a line at N = 1,000,000.
+// The clock is read every 256 lines and the events are handled once a millisecond.
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include <sys/mman.h>
+
+namespace {
+
+constexpr int kN = 1000000;
+constexpr int kRuns = 11;
+constexpr qsizetype kPadded = 16;
+
+double ThreadSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double WallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Lines 0 to n into `text` and `ends`, in order, with the events handled once a millisecond.
+void Generate(char16_t *text, quint32 *ends, int n)
+{
+    char16_t line[kPadded + 1] = u"    000000";
+    qsizetype length = 10, at = 0;
+    auto lastPump = std::chrono::steady_clock::now();
+    for (int i = 0;; ++i) {
+        std::memcpy(text + at, line, kPadded * sizeof(char16_t));
+        at += length;
+        ends[i] = quint32(at);
+        if ((i & 255) == 255) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastPump >= std::chrono::milliseconds(1)) {
+                QCoreApplication::processEvents();
+                lastPump = now;
+            }
+        }
+        if (i == n)
+            break;
+        qsizetype digit = length - 1;
+        while (digit >= 4 && line[digit] == u'9')
+            line[digit--] = u'0';
+        if (digit >= 4) {
+            ++line[digit];
+        } else { // one digit more: 999999 -> 1000000
+            line[4] = u'1';
+            line[length++] = u'0';
+        }
+    }
+}
+
+struct TBlock
+{
+    size_t TextBytes = (size_t(kN) * 11 + kPadded) * sizeof(char16_t);
+    size_t EndsBytes = size_t(kN + 1) * sizeof(quint32);
+    char *Memory = nullptr;
+
+    TBlock()
+    {
+        Memory = static_cast<char *>(
+            mmap(nullptr, TextBytes + EndsBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        if (Memory == MAP_FAILED)
+            std::abort();
+    }
+    ~TBlock() { munmap(Memory, TextBytes + EndsBytes); }
+    char16_t *Text() const { return reinterpret_cast<char16_t *>(Memory); }
+    quint32 *Ends() const { return reinterpret_cast<quint32 *>(Memory + TextBytes); }
+};
+
+struct TFigure
+{
+    double Cpu, Wall;
+};
+
+TFigure Median(std::vector<TFigure> runs)
+{
+    std::vector<double> cpu, wall;
+    for (const TFigure &run : runs) {
+        cpu.push_back(run.Cpu);
+        wall.push_back(run.Wall);
+    }
+    std::nth_element(cpu.begin(), cpu.begin() + cpu.size() / 2, cpu.end());
+    std::nth_element(wall.begin(), wall.begin() + wall.size() / 2, wall.end());
+    return {cpu[cpu.size() / 2], wall[wall.size() / 2]};
+}
+
+template <class Work>
+TFigure Measure(Work &&work)
+{
+    const double cpu = ThreadSeconds(), wall = WallSeconds();
+    work();
+    return {ThreadSeconds() - cpu, WallSeconds() - wall};
+}
+
+void Print(const char *what, TFigure figure)
+{
+    std::printf("| %s | %.2f ms | %.2f ms |\n", what, figure.Cpu * 1000, figure.Wall * 1000);
+}
+
+int MeasureGeneration()
+{
+    std::vector<TFigure> mapped, fresh, mapping, copying;
+    TBlock kept;
+    std::memset(kept.Memory, 0, kept.TextBytes + kept.EndsBytes);
+    TBlock copy;
+    std::memset(copy.Memory, 0, copy.TextBytes + copy.EndsBytes);
+    for (int run = 0; run < kRuns; ++run) {
+        mapped.push_back(Measure([&] { Generate(kept.Text(), kept.Ends(), kN); }));
+        {
+            TBlock block;
+            fresh.push_back(Measure([&] { Generate(block.Text(), block.Ends(), kN); }));
+        }
+        {
+            TBlock block;
+            mapping.push_back(Measure([&] { std::memset(block.Memory, 0, block.TextBytes + block.EndsBytes); }));
+        }
+        copying.push_back(Measure([&] { std::memcpy(copy.Memory, kept.Memory, kept.TextBytes + kept.EndsBytes); }));
+    }
+    std::printf("On one thread, N = %d, medians of %d runs\n\n| | thread CPU | wall |\n|---|---:|---:|\n", kN, kRuns);
+    Print("generating the lines into mapped pages", Median(mapped));
+    Print("generating the lines into fresh pages", Median(fresh));
+    Print("mapping in 24 MB of fresh pages alone", Median(mapping));
+    Print("copying 24 MB into mapped pages", Median(copying));
+    return 0;
+}
+
+// A list that stores nothing but a count: the text of a row is made when the row is painted. It is
+// the least that a list of a million rows can do, so its cost is that of the click, paint and label.
+class TCountList final : public QAbstractScrollArea
+{
+public:
+    TCountList()
+    {
+        setFrameShape(QFrame::StyledPanel);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        setBackgroundRole(QPalette::Base);
+    }
+
+    void SetCount(int count)
+    {
+        FCount = count;
+        const int shown = std::max(1, viewport()->height() / RowHeight());
+        verticalScrollBar()->setRange(0, std::max(0, count - shown));
+        verticalScrollBar()->setPageStep(shown);
+        viewport()->update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(viewport());
+        const int height = RowHeight(), top = verticalScrollBar()->value();
+        for (int row = top, y = 0; row < FCount && y < viewport()->height(); ++row, y += height)
+            painter.drawText(QRect(2, y, viewport()->width() - 4, height), Qt::AlignLeft | Qt::AlignVCenter,
+                             QString::asprintf("    %.6d", row));
+    }
+
+private:
+    int RowHeight() const { return fontMetrics().height(); }
+
+    int FCount = 0;
+};
+
+class TFloorWindow final : public QWidget
+{
+public:
+    TFloorWindow()
+    {
+        setWindowTitle(QStringLiteral("Form1"));
+        resize(284, 158);
+        QFont face = font(); // the program's face, at its size
+        face.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"), QStringLiteral("VL PGothic"),
+                          QStringLiteral("Noto Sans CJK JP")});
+        face.setPixelSize(12);
+        setFont(face);
+        auto *panel = new QWidget;
+        panel->setFixedWidth(94);
+        auto *standard = new QPushButton(QStringLiteral("lbStandard"), panel);
+        standard->setGeometry(11, 20, 75, 25);
+        auto *virtualButton = new QPushButton(QStringLiteral("lbVirtual"), panel);
+        virtualButton->setGeometry(11, 46, 75, 25);
+        FEntry->setParent(panel);
+        FEntry->setRange(10000, 1000000);
+        FEntry->setSingleStep(1000);
+        FEntry->setValue(50000);
+        FEntry->setGeometry(13, 75, 73, 21);
+        FLabel->setParent(panel);
+        FLabel->setGeometry(2, 102, 90, 48);
+        FLabel->setWordWrap(true);
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(FList);
+        layout->addWidget(panel);
+        connect(standard, &QPushButton::clicked, this, [this] { Fill(FEntry->value() + 1); });
+        connect(virtualButton, &QPushButton::clicked, this, [this] { Fill(FEntry->value()); });
+    }
+
+private:
+    void Fill(int rows)
+    {
+        FList->SetCount(0);
+        FList->SetCount(rows);
+        FLabel->setText(QStringLiteral("%1 rows").arg(rows));
+    }
+
+    TCountList *FList = new TCountList;
+    QSpinBox *FEntry = new QSpinBox;
+    QLabel *FLabel = new QLabel;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    if (QCoreApplication::arguments().contains(QStringLiteral("--window"))) {
+        TFloorWindow window;
+        window.show();
+        return QApplication::exec();
+    }
+    return MeasureGeneration();
+}

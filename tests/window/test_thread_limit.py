@@ -1,0 +1,209 @@
+# SPDX-License-Identifier: MIT
+"""The program under a real limit on the threads its user may run (RLIMIT_NPROC, which counts threads),
+for every limit from 1 to 16: each run either shows the window, fills 50,000 and 1,000,000 lines of both
+styles right and ends with exit code 0 when closed, or says in one line on standard error that it cannot
+start the threads that Qt needs and ends with exit code 1 within 5 s. It must never hang.
+
+The limit counts every thread of the user, so each run has a user of its own: a user namespace of its
+own (made by a user other than root, since root is not limited), with its own X server, started here,
+and its own session bus and AT-SPI bus, run by that user outside the namespace, so that only the
+program's threads count. The rows are read over that AT-SPI bus, which lets root read it too.
+
+Runs for the different limits go side by side. Needs Xvfb, dbus-run-session, unshare and prlimit, and a
+kernel that lets that user make a user namespace."""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from concurrent.futures import ThreadPoolExecutor
+
+from Xlib import X, display
+
+from harness import BUTTON, Failure, Program, check, run, wait_until
+
+LIMITS = range(1, 17)
+SIDE_BY_SIDE = 6
+FILLS = [(button, n) for button in ("lbStandard", "lbVirtual") for n in (50000, 1000000)]
+NOBODY = 65534  # the user whom root hands the program to; the namespace keeps its threads apart
+
+
+def as_user():
+    """The command that runs what follows as the user the program runs as: root hands it to nobody."""
+    return [] if os.geteuid() != 0 else ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
+
+
+class XServer:
+    """An Xvfb of this run's own, on the display number that it chooses itself."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
+                                         "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            number = pipe.readline().strip()
+        check(number.isdigit(), "Xvfb told no display number")
+        self.name = f":{number}"
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(10)
+
+
+class LimitedProgram(Program):
+    """The program as the given user, in a user namespace of its own, on a session bus of that user's,
+    with at most `limit` threads."""
+
+    def __init__(self, executable, limit, x_server, runtime_dir):
+        # The AT-SPI bus is started first, as a screen reader starts it, and its address kept for reading;
+        # the user keeps its own id in the namespace, which the session bus checks. The program's error
+        # output goes to a file of its own, apart from the buses'.
+        self.address_file = os.path.join(runtime_dir, "at-spi-address")
+        self.stderr_file = os.path.join(runtime_dir, "stderr")
+        script = ('dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus '
+                  'org.a11y.Bus.GetAddress > "$1" && '
+                  'exec unshare --user --map-current-user prlimit --nproc="$2" "$3" 2> "$4"')
+        command = [*as_user(), "dbus-run-session", "--", "sh", "-c", script, "sh", self.address_file, str(limit),
+                   executable, self.stderr_file]
+        environment = {name: value for name, value in os.environ.items()
+                       if name not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY")}
+        environment.update(DISPLAY=x_server.name, XDG_RUNTIME_DIR=runtime_dir,
+                           QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        self.started = time.monotonic()
+        self.process = subprocess.Popen(command, env=environment, stderr=subprocess.DEVNULL, start_new_session=True)
+        self.display = display.Display(x_server.name)
+        self.root = self.display.screen().root
+        self.window = None
+
+    def accessibility_bus(self):
+        try:
+            return open(self.address_file).read().strip() or None
+        except OSError:
+            return None
+
+    def end(self):
+        """Ends the program if it still runs, and then its session."""
+        pid = self.pid()
+        if pid is not None:
+            os.kill(pid, signal.SIGKILL)
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait()
+
+    def shown(self):
+        """Whether the window is on the screen; keeps it once found."""
+        if self.window is None:
+            self.window = self._find("Form1")
+        return self.window is not None and self.window.get_attributes().map_state == X.IsViewable
+
+    def pid(self):
+        """The program's own process: dbus-run-session's child, as unshare and prlimit exec it."""
+        name = os.path.basename(sys.argv[1])[:15]
+        pending = [self.process.pid]
+        while pending:
+            pid = pending.pop()
+            try:
+                if open(f"/proc/{pid}/comm").read().strip() == name:
+                    return pid
+                pending.extend(int(child) for child in open(f"/proc/{pid}/task/{pid}/children").read().split())
+            except OSError:
+                pass
+        return None
+
+    def threads(self):
+        pid = self.pid()
+        names = []
+        for task in os.listdir(f"/proc/{pid}/task") if pid else ():
+            try:
+                names.append(open(f"/proc/{pid}/task/{task}/comm").read().strip())
+            except OSError:
+                pass
+        return names
+
+
+def check_fills(program, what):
+    """Fills each style at each size, and reads the rows over AT-SPI: their count and the first and last."""
+    # Imported here, in the process of one run only; the AT-SPI bus is then told before it is first used,
+    # as it stays the one it first meets.
+    from test_atspi import Atspi, check_rows, find, find_application
+    os.environ["AT_SPI_BUS_ADDRESS"] = wait_until(program.accessibility_bus, 20, f"the AT-SPI bus {what}")
+    application = wait_until(lambda: find_application("listfill"), 20, f"listfill on the AT-SPI bus {what}")
+    list_box = wait_until(lambda: find(application, Atspi.Role.LIST), 10, f"the list {what}")
+    for button, n in FILLS:
+        program.set_n(str(n))
+        program.press_key("Tab")
+        program.click(*BUTTON[button])
+        check_rows(list_box, n + 1, f"{button} of {n} lines {what}")
+        check(program.process.poll() is None, f"the program ended after {button} of {n} lines {what}")
+
+
+def one_run(executable, limit):
+    """Returns what the run under `limit` did, or raises Failure."""
+    what = f"with at most {limit} threads"
+    x_server = XServer()
+    runtime_dir = tempfile.mkdtemp(prefix="listfill-threads-")
+    if os.geteuid() == 0:
+        os.chown(runtime_dir, NOBODY, NOBODY)
+    program = LimitedProgram(executable, limit, x_server, runtime_dir)
+    try:
+        wait_until(lambda: program.process.poll() is not None or program.shown(), 20,
+                   f"the window or the program's end {what}")
+        if program.process.poll() is not None:
+            elapsed = time.monotonic() - program.started
+            lines = open(program.stderr_file).read().splitlines()
+            code = program.process.returncode
+            check(code == 1, f"exit code {code}, not 1, {what}: {lines}")
+            check(len(lines) == 1 and "threads" in lines[0],
+                  f"standard error is not one line on threads {what}: {lines}")
+            check(elapsed < 5, f"it took {elapsed:.1f} s to end {what}")
+            return f"says so, exit code 1 after {elapsed:.1f} s"
+        check_fills(program, what)
+        threads = program.threads()
+        program.close()
+        code = program.wait_exit(20)
+        check(code == 0, f"exit code {code}, not 0, on closing {what}")
+        pool = threads.count("Thread (pooled)")
+        helpers = len(threads) - 1 - pool - sum(name.startswith(("QXcb", "QDBus")) for name in threads)
+        return (f"window, 4 fills right, exit code 0; {len(threads)} threads: {pool} in Qt's pool, "
+                f"{helpers} page helpers")
+    finally:
+        program.end()
+        x_server.stop()
+        shutil.rmtree(runtime_dir, ignore_errors=True)
+
+
+def one_run_in_a_process(executable, limit):
+    """one_run in a process of its own, since each run reads a bus of its own over AT-SPI."""
+    result = subprocess.run([sys.executable, __file__, executable, str(limit)], capture_output=True, text=True,
+                            timeout=240)
+    lines = result.stdout.strip().splitlines()
+    return result.returncode == 0, (lines[-1] if lines else "") + result.stderr.strip()[-500:]
+
+
+def test(executable):
+    if subprocess.run([*as_user(), "unshare", "--user", "--map-current-user", "true"],
+                      capture_output=True).returncode != 0:
+        print("skipped: this user may not make a user namespace", file=sys.stderr)
+        return
+    with ThreadPoolExecutor(SIDE_BY_SIDE) as runs:
+        outcomes = list(runs.map(lambda limit: (limit, *one_run_in_a_process(executable, limit)), LIMITS))
+    for limit, passed, said in outcomes:
+        print(f"{limit:2d} threads: {'' if passed else 'FAILED: '}{said}")
+    failed = [limit for limit, passed, _ in outcomes if not passed]
+    check(not failed, f"the runs with at most {failed} threads failed")
+
+
+if __name__ == "__main__" and len(sys.argv) == 3:
+    try:
+        print(one_run(sys.argv[1], int(sys.argv[2])))
+    except Failure as failure:
+        print(f"{failure}")
+        sys.exit(1)
+elif __name__ == "__main__":
+    run(test)
