@@ -140,6 +140,18 @@ def selected_band(program):
     return (y_top + band[0], len(band)) if band else None
 
 
+def wait_for_band_at_top(program, timeout=5):
+    """The highlighted row once it is the first in view, or None after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        band = selected_band(program)
+        if band is not None and band[0] - LIST[1] < band[1]:
+            return band
+        if time.monotonic() > deadline:
+            return band
+        time.sleep(0.02)
+
+
 def check_list(program, orca, title, n, focus_keys):
     """Focuses the list with `focus_keys` and walks it with the keys and a click; returns the Check."""
     last = n  # the list shows rows 0 to N
@@ -164,8 +176,9 @@ def check_list(program, orca, title, n, focus_keys):
     run.key("Prior", f"a row above {last} (PageUp)", lambda t: (spoken_row(t) if spoken_row(t) is not None
                                                                 else last) < last)
     run.key("Home", "row 0", says_row(0))
-    # Row 0 is at the top and highlighted; the click goes to the middle of the third row.
-    band = selected_band(program)
+    # Row 0 is at the top and highlighted once the list has painted what Orca has just spoken; the click
+    # goes to the middle of the third row.
+    band = wait_for_band_at_top(program)
     if band is None:
         run.steps.append(Step("click row 2", "row 2", said=["(no highlighted row to measure)"]))
     else:
