@@ -171,6 +171,7 @@ class GenerationUnderAddressSpaceLimit : public testing::TestWithParam<AddressSp
 {
 };
 
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer build skips the test that uses it
 long long VmSizeBytes()
 {
     FILE *status = std::fopen("/proc/self/status", "r");
@@ -183,6 +184,7 @@ long long VmSizeBytes()
         std::fclose(status);
     return kb * 1024;
 }
+#endif
 
 TEST_P(GenerationUnderAddressSpaceLimit, ReservesGrowsOrKeepsTheLinesMade)
 {

@@ -35,6 +35,7 @@ bool AllMappedIn(const void *block, size_t bytes)
     return std::all_of(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; });
 }
 
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer build skips the tests that use these
 long long VmSizeBytes()
 {
     FILE *status = std::fopen("/proc/self/status", "r");
@@ -59,6 +60,7 @@ int InChild(const std::function<int()> &body)
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+#endif
 
 class KeptBlocks : public testing::Test
 {

@@ -137,7 +137,12 @@ void *Resize(void *block, size_t oldBytes, size_t &newBytes)
         void *resized = std::realloc(block, newBytes);
         if (!resized && KeptBytes() > 0) {
             GiveBackKept();
+            // A realloc that failed left the block as it was, so it is tried again on the same block; GCC
+            // warns of any use after a realloc, even one that failed.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
             resized = std::realloc(block, newBytes);
+#pragma GCC diagnostic pop
         }
         if (!resized)
             throw std::bad_alloc();

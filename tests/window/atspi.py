@@ -2,7 +2,8 @@
 """The running program as a screen reader sees it: finding its objects on the AT-SPI bus and pressing
 its buttons through their actions.
 
-Needs a session bus, on which the AT-SPI bus is started on demand (run the test under dbus-run-session)."""
+Needs a session bus, on which the AT-SPI bus is started on demand (window_test's SESSION_BUS, or
+session.py --bus)."""
 
 import os
 import sys
@@ -10,22 +11,27 @@ import sys
 # The AT-SPI bus of this session, never one that a desktop around the test points at.
 os.environ.pop("AT_SPI_BUS_ADDRESS", None)
 if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
-    sys.exit("FAILED: no D-Bus session; run this under dbus-run-session")
+    sys.exit("FAILED: no D-Bus session; run this under tests/window/session.py --bus")
 
 import gi  # noqa: E402
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 from harness import check  # noqa: E402
 
 
-def find_application(name):
+def find_application(name, pid=None):
+    """The application called `name` on the AT-SPI bus, and if `pid` is given, the one of that process."""
     desktop = Atspi.get_desktop(0)
     for index in range(desktop.get_child_count()):
         application = desktop.get_child_at_index(index)
-        if application is not None and application.get_name() == name:
-            return application
+        try:
+            if (application is not None and application.get_name() == name
+                    and (pid is None or application.get_process_id() == pid)):
+                return application
+        except GLib.Error:  # it went away while we looked at it
+            pass
     return None
 
 
@@ -44,6 +50,14 @@ def find(root, role, name=None):
             if child is not None:
                 pending.append(child)
     return None
+
+
+def has_state(accessible, state):
+    return accessible.get_state_set().contains(state)
+
+
+def text(accessible):
+    return Atspi.Text.get_text(accessible, 0, Atspi.Text.get_character_count(accessible))
 
 
 def press(button):

@@ -1,9 +1,12 @@
 # SPDX-License-Identifier: MIT
 """Drives the built listfill in a real X window, as a user and a window manager would: finds its
 window by title, reads its geometry, clicks and types through the XTEST extension, and closes it with
-WM_DELETE_WINDOW."""
+WM_DELETE_WINDOW. Typing into the number entry waits for each key's effect, read over AT-SPI.
+
+A test script calls run(test), and CMake's window_test() runs it in a session of its own (session.py)."""
 
 import os
+import socket
 import struct
 import subprocess
 import sys
@@ -11,8 +14,27 @@ import threading
 import time
 import zlib
 
-from Xlib import X, XK, Xatom, display, protocol
+from Xlib import X, XK, Xatom, display, error, protocol
 from Xlib.ext import record, xtest
+from Xlib.support import unix_connect
+
+
+def _abstract_socket(dname, protocol, host, dno, _through_file=unix_connect.get_socket):
+    """Connects to a local display through its abstract socket, the only one that a session's X server
+    listens on (session.py): python-xlib would go through a socket file of the same number whenever one
+    exists, another server's or one left by a server that died."""
+    if host or protocol == "tcp":
+        return _through_file(dname, protocol, host, dno)
+    connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    try:
+        connection.connect(f"\0/tmp/.X11-unix/X{dno}")
+    except OSError as failure:
+        connection.close()
+        raise error.DisplayConnectionError(dname, str(failure))
+    return connection
+
+
+unix_connect.get_socket = _abstract_socket
 
 
 # Where the controls are in the client area, which has a fixed layout: the list on the left, the panel
@@ -46,6 +68,8 @@ def wait_until(predicate, timeout, what):
 class Program:
     """The program under test, started at once; its window is found by its title."""
 
+    _entry = None  # the number entry over AT-SPI, once found
+
     def __init__(self, executable, title="Form1", env=None, args=(), unset=(), display_name=None, stderr=None):
         """Starts `executable` with `args`, the environment with `env` added and the variables in `unset` taken
         out, and finds its window on the X display `display_name` (by default DISPLAY's). `stderr`, if
@@ -57,6 +81,10 @@ class Program:
         self.window = wait_until(lambda: self._find(title), 20, f"a window titled {title!r}")
         wait_until(lambda: self.window.get_attributes().map_state == X.IsViewable, 10, "the window to be mapped")
         self.display.sync()
+
+    def pid(self):
+        """The program's process id."""
+        return self.process.pid
 
     def _find(self, title):
         pending = [self.root]
@@ -112,38 +140,62 @@ class Program:
         for char in text:
             self.press_key(char)
 
-    def type_unicode(self, text):
-        """Types characters that no key of the keyboard makes, such as full-width digits, as xdotool does:
-        maps spare key codes to the characters' Unicode keysyms, presses them, and frees them again."""
-        first = self.display.display.info.min_keycode
-        count = self.display.display.info.max_keycode - first + 1
-        mapping = self.display.get_keyboard_mapping(first, count)
-        spare = [first + i for i, keysyms in enumerate(mapping) if not any(keysyms)]
-        chars = sorted(set(text))
-        check(len(spare) >= len(chars), f"only {len(spare)} spare key codes for {len(chars)} characters")
-        codes = dict(zip(chars, spare))
-        per_code = len(mapping[0])
-        try:
-            for char, code in codes.items():
-                self.display.change_keyboard_mapping(code, [(0x1000000 | ord(char),) * per_code])
-            self.display.sync()
-            time.sleep(0.2)  # the program hears of the new mapping before the first key
-            for char in text:
-                xtest.fake_input(self.display, X.KeyPress, codes[char])
-                xtest.fake_input(self.display, X.KeyRelease, codes[char])
-                self.display.sync()
-        finally:
-            for code in codes.values():
-                self.display.change_keyboard_mapping(code, [(X.NoSymbol,) * per_code])
+    def type_unicode(self, text, keys):
+        """Types characters that no key of the keyboard makes, such as full-width digits, on the keys that
+        `keys` (UnicodeKeys) has mapped to them."""
+        for char in text:
+            xtest.fake_input(self.display, X.KeyPress, keys.codes[char])
+            xtest.fake_input(self.display, X.KeyRelease, keys.codes[char])
             self.display.sync()
 
-    def set_n(self, n):
-        """Types N into the number entry as a user does: clicks it, empties it and types the digits."""
-        self.click(*ENTRY)
+    def entry(self):
+        """The number entry over AT-SPI, found once. The program must offer its accessible tree (started with
+        QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, or with accessibility on) on a session bus."""
+        if self._entry is None:
+            import atspi
+            application = wait_until(lambda: atspi.find_application("listfill", self.pid()), 20,
+                                     "the program on the AT-SPI bus")
+            self._entry = wait_until(lambda: atspi.find(application, atspi.Atspi.Role.SPIN_BUTTON), 10,
+                                     "the number entry over AT-SPI")
+        return self._entry
+
+    def focus_entry(self, at=ENTRY):
+        """Clicks the number entry, at `at` in the client area, and waits until it has the focus."""
+        from atspi import Atspi, has_state
+        entry = self.entry()
+        self.click(*at)
+        wait_until(lambda: has_state(entry, Atspi.StateType.FOCUSED), 10, "the number entry to take the focus")
+
+    def empty_entry(self, at=ENTRY):
+        """Empties the number entry as a user does: clicks it (at `at`), moves to the end and deletes every
+        character. Each key is sent once the one before has shown in the entry: a key sent sooner can be
+        lost on a busy machine."""
+        from atspi import Atspi, text
+        entry = self.entry()
+        self.focus_entry(at)
         self.press_key("End")
-        for _ in range(8):
+        wait_until(lambda: Atspi.Text.get_caret_offset(entry) == Atspi.Text.get_character_count(entry), 10,
+                   "the text cursor at the end of the number entry")
+        while text(entry):
+            before = text(entry)
             self.press_key("BackSpace")
-        self.type_keys(str(n))
+            wait_until(lambda: text(entry) != before, 10, f"BackSpace to delete a character of {before!r}")
+
+    def type_into_entry(self, digits):
+        """Types `digits` into the number entry at its text cursor, each once the one before has shown."""
+        from atspi import text
+        entry = self.entry()
+        for char in digits:
+            expected = text(entry) + char
+            self.press_key(char)
+            wait_until(lambda: text(entry) == expected, 10,
+                       f"the number entry to show {expected!r} (it shows {text(entry)!r})")
+
+    def set_n(self, n, at=ENTRY):
+        """Types N into the number entry as a user does: clicks it (at `at`), empties it and types the
+        digits."""
+        self.empty_entry(at)
+        self.type_into_entry(str(n))
 
     def press_button(self, caption):
         """Clicks the button captioned `caption`: "lbStandard" or "lbVirtual"."""
@@ -229,6 +281,32 @@ class Program:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+
+
+class UnicodeKeys:
+    """Maps spare key codes to the Unicode keysyms of `chars`, as xdotool does, for keys that no key of the
+    keyboard makes, and frees them again on close(). Made before the program starts, which then reads the
+    mapping as it starts: a program told of a new mapping while it runs may take the next keys by the old
+    one."""
+
+    def __init__(self, chars):
+        self._display = display.Display()
+        first = self._display.display.info.min_keycode
+        count = self._display.display.info.max_keycode - first + 1
+        mapping = self._display.get_keyboard_mapping(first, count)
+        spare = [first + i for i, keysyms in enumerate(mapping) if not any(keysyms)]
+        chars = sorted(set(chars))
+        check(len(spare) >= len(chars), f"only {len(spare)} spare key codes for {len(chars)} characters")
+        self.codes = dict(zip(chars, spare))
+        self._per_code = len(mapping[0])
+        for char, code in self.codes.items():
+            self._display.change_keyboard_mapping(code, [(0x1000000 | ord(char),) * self._per_code])
+        self._display.sync()
+
+    def close(self):
+        for code in self.codes.values():
+            self._display.change_keyboard_mapping(code, [(X.NoSymbol,) * self._per_code])
+        self._display.close()
 
 
 class BellCounter:

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """Orca, the screen reader from Debian's package, run for a test: with its default settings in a
-throwaway home, on the D-Bus session of the test, writing its debug log, from which we read what it
-would have spoken (its `SPEECH OUTPUT: '...'` lines; without a speech server it still logs them).
+throwaway home, on the D-Bus session of the test, speaking through a sound server of its own that plays
+into nothing, writing its debug log, from which we read what it spoke (its `SPEECH OUTPUT: '...'` lines;
+without a voice it still logs them).
 
 Orca writes its debug file through a block-buffered Python file and never flushes it, so a plain file
 shows what Orca said only kilobytes later. Its debug file here is the far end of a pseudo-terminal:
@@ -30,6 +31,7 @@ import threading
 import time
 
 from harness import Failure
+from session import make_home
 
 # "05:24:04.478401 - SPEECH OUTPUT: 'text'" and, after the closing quote, an optional " voice=NAME" and
 # the voice's settings as a Python dict. The echo of a key that was typed has a space before the dict.
@@ -83,17 +85,6 @@ def enable_accessibility():
                   None, Gio.DBusCallFlags.NONE, 30000, None)
 
 
-def _throwaway_home(prefix):
-    """A new folder, and the variables that make it the home and the XDG folders: (path, variables)."""
-    home = tempfile.mkdtemp(prefix=prefix)
-    variables = {}
-    for name, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
-                      ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "runtime")):
-        variables[name] = os.path.join(home, sub)
-        os.mkdir(variables[name], 0o700)
-    return home, variables
-
-
 def _can_unshare():
     try:
         return subprocess.run(["unshare", "-c", "--pid", "--fork", "--mount-proc", "true"],
@@ -123,14 +114,51 @@ class Speech:
         return repr(self.text)
 
 
+class SoundServer:
+    """PulseAudio with a sink that plays into nothing, in the runtime folder of `env`: what Orca's voice
+    speaks through, as on a desktop, where speech-dispatcher's voice module waits for a sound server it
+    cannot reach. The folder is private, so the machine's own sound server, if any, plays no part."""
+
+    def __init__(self, env):
+        self.socket = os.path.join(env["XDG_RUNTIME_DIR"], "pulse", "native")
+        try:
+            self.process = subprocess.Popen(
+                ["pulseaudio", "-n", "--daemonize=no", "--use-pid-file=no", "--exit-idle-time=-1",
+                 "--disallow-exit", "--log-target=stderr", "--log-level=error",
+                 "-L", "module-null-sink", "-L", "module-always-sink",
+                 # The socket's folder is the session's private one: any client there may use it.
+                 "-L", "module-native-protocol-unix auth-anonymous=1"],
+                env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                preexec_fn=_end_with_parent)
+        except FileNotFoundError as error:
+            raise Failure(f"cannot run PulseAudio ({error}); scripts/deps.sh installs it") from None
+        deadline = time.monotonic() + 20
+        while not os.path.exists(self.socket):
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.stop()
+                raise Failure(f"PulseAudio did not open {self.socket}")
+            time.sleep(0.02)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
 class Orca:
-    """Orca, started at once, in a home of its own that stop() removes. `log_path` receives its whole
-    debug log as it comes."""
+    """Orca, started at once, in a home of its own that stop() removes, with a sound server of its own to
+    speak through. `log_path` receives its whole debug log as it comes."""
 
     def __init__(self, log_path):
-        self.home, home_env = _throwaway_home("listfill-orca-")
-        env = dict(os.environ, **home_env)
+        self.home = tempfile.mkdtemp(prefix="listfill-orca-")
+        env = dict(os.environ, **make_home(self.home))
         env.pop("AT_SPI_BUS_ADDRESS", None)
+        self._sound = SoundServer(env)
+        env["PULSE_SERVER"] = "unix:" + self._sound.socket
         self.log_path = log_path
         self._log = open(self.log_path, "w", encoding="utf-8", errors="replace")
         self._lock = threading.Lock()
@@ -150,6 +178,7 @@ class Orca:
             self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=slave,
                                             stderr=slave, preexec_fn=_end_with_parent)
         except FileNotFoundError as error:
+            self._sound.stop()
             raise Failure(f"cannot run Orca ({error}); scripts/deps.sh installs it") from None
         os.close(slave)
         self._reader = threading.Thread(target=self._read, daemon=True)
@@ -223,6 +252,7 @@ class Orca:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        self._sound.stop()
         self._reader.join(5)
         os.close(self._master)
         with self._lock:
@@ -231,20 +261,13 @@ class Orca:
 
 
 def isolated_session():
-    """Runs this script again, unless it already runs so, in a throwaway home on a D-Bus session of its
-    own, under Xvfb if there is no display, and exits with its exit code. The AT-SPI bus and the settings
-    service (dconf) that the session starts then write only into that home."""
+    """Runs this script again, unless it already runs so, in a session of its own (session.py): a
+    throwaway home and a D-Bus session bus, and an X server if there is no display; and exits with its exit
+    code. The AT-SPI bus and the settings service (dconf) that the session starts then write only into
+    that home."""
     if os.environ.get("LISTFILL_ISOLATED_SESSION") == "1":
         return
-    home, home_env = _throwaway_home("listfill-session-")
-    env = dict(os.environ, LISTFILL_ISOLATED_SESSION="1", **home_env)
-    for name in ("AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER"):
-        env.pop(name, None)
-    command = ["dbus-run-session", "--", sys.executable, os.path.abspath(sys.argv[0])] + sys.argv[1:]
-    if not os.environ.get("DISPLAY"):
-        command = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24"] + command
-    try:
-        code = subprocess.call(command, env=env)
-    finally:
-        shutil.rmtree(home, ignore_errors=True)
-    sys.exit(code)
+    here = os.path.dirname(os.path.abspath(__file__))
+    command = [sys.executable, os.path.join(here, "session.py"), "--bus",
+               "--keep-display" if os.environ.get("DISPLAY") else "--x"]
+    sys.exit(subprocess.call(command + ["--", sys.executable, os.path.abspath(sys.argv[0])] + sys.argv[1:]))

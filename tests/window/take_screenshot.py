@@ -1,9 +1,8 @@
 # SPDX-License-Identifier: MIT
 """Saves a picture of the window as it starts, for a person to look at:
-xvfb-run -a -s "-screen 0 1024x768x24" /usr/bin/python3 take_screenshot.py <listfill> <image.png>"""
+tests/window/session.py --x -- /usr/bin/python3 tests/window/take_screenshot.py <listfill> <image.png>"""
 
 import sys
-import time
 
 from harness import Program, run
 
@@ -11,7 +10,7 @@ from harness import Program, run
 def test(executable):
     program = Program(executable)
     try:
-        time.sleep(0.5)  # let the first paint finish
+        program.wait_still(still=0.3)  # the first paint has finished
         program.save_png(sys.argv[2])
         program.close()
         program.wait_exit()

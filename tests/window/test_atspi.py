@@ -4,7 +4,7 @@ application, its list, its buttons and its number entry; presses lbVirtual throu
 and reads the list's row count, its first and last rows by number and its children (the rows in view);
 sets the number entry through its value and does the same after lbStandard.
 
-Needs a session bus, on which the AT-SPI bus is started on demand (run it under dbus-run-session)."""
+Needs a session bus, on which the AT-SPI bus is started on demand."""
 
 from atspi import Atspi, find, find_application, press
 from harness import Program, check, run, wait_until

@@ -4,7 +4,7 @@ display named, with no DISPLAY set; -platform and QT_QPA_PLATFORM choose the pla
 --version print and end with exit code 0; any other argument, or one of Qt's options without its value,
 gets one line of usage and exit code 2, with or without a display.
 
-Runs under an X server (xvfb-run), whose display is named only by -display."""
+Runs under an X server, whose display is named only by -display."""
 
 import os
 import subprocess

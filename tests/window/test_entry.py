@@ -5,11 +5,11 @@ lbVirtual through assistive technology, with the focus still in the entry after 
 maximum, fills with the maximum and shows it in the entry; a refused key and a refused paste from the X
 clipboard ring the X server's bell (heard through the RECORD extension). Rows and text are read over AT-SPI.
 
-Needs a session bus, on which the AT-SPI bus is started on demand (run it under dbus-run-session)."""
+Needs a session bus, on which the AT-SPI bus is started on demand."""
 
 import time
 
-from harness import BellCounter, Clipboard, Program, check, run, wait_until
+from harness import BellCounter, Clipboard, Program, UnicodeKeys, check, run, wait_until
 from test_atspi import check_rows, find, find_application, press
 
 from gi.repository import Atspi  # noqa: E402, in the version that test_atspi asks for
@@ -25,6 +25,7 @@ def centre(accessible):
 
 
 def test(executable):
+    full_width = UnicodeKeys("１２３４５６")
     program = Program(executable, env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
     try:
         application = wait_until(lambda: find_application("listfill"), 20, "listfill on the AT-SPI bus")
@@ -34,23 +35,15 @@ def test(executable):
         check(virtual is not None and entry is not None, "lbVirtual or the number entry is not found")
         check("Text" in entry.get_interfaces(), "the number entry has no text interface")
 
-        def clear_entry():
-            program.click_on_screen(*centre(entry))
-            program.press_key("End")
-            for _ in range(len(entry_text(entry))):
-                program.press_key("BackSpace")
-            wait_until(lambda: entry_text(entry) == "", 10, "the number entry to be empty")
-
-        clear_entry()
-        program.type_unicode("１２３４５６")
+        program.empty_entry()
+        program.type_unicode("１２３４５６", full_width)
         wait_until(lambda: entry_text(entry) == "123456", 10,
                    f"the entry to show 123456 (it shows {entry_text(entry)!r})")
         program.click_on_screen(*centre(virtual))
         check_rows(list_box, 123457, "typing full-width digits and clicking lbVirtual")
 
-        clear_entry()
-        program.type_keys("5000000")
-        wait_until(lambda: entry_text(entry) == "5000000", 10, "the entry to show 5000000")
+        program.empty_entry()
+        program.type_into_entry("5000000")
         press(virtual)
         check_rows(list_box, 1000001, "typing 5000000 and pressing lbVirtual through its action")
         check(entry_text(entry) == "1000000", f"the entry shows {entry_text(entry)!r} after the fill, not 1000000")
@@ -58,7 +51,7 @@ def test(executable):
         # A refused key and a refused paste from the X clipboard each ring the X server's bell once.
         bells = BellCounter()
         try:
-            program.click_on_screen(*centre(entry))
+            program.focus_entry()
             program.type_keys("x")
             wait_until(lambda: bells.count == 1, 10, f"one bell after a letter key (heard {bells.count})")
             Clipboard("12a3")
@@ -73,6 +66,7 @@ def test(executable):
         program.close_and_expect_exit_0()
     finally:
         program.kill()
+        full_width.close()
 
 
 run(test)

@@ -22,7 +22,6 @@ N = "1000000"
 # Where things are in the client area: the list on the left, the panel on the right.
 LIST = (0, 0, 190, 158)
 BUTTON = {"lbStandard": (190 + 11 + 37, 20 + 12), "lbVirtual": (190 + 11 + 37, 46 + 12)}
-ENTRY = (190 + 13 + 36, 75 + 10)
 FIRST_ROW = (20, 8)
 SCROLL_BAR_MIDDLE = (190 - 6, 158 // 2)
 # Half of what 1,000,001 lines take (ten or eleven UTF-16 characters and a four-byte offset each).
@@ -76,12 +75,9 @@ def settle(program, timeout=60):
 
 
 def start_with_n(executable):
-    program = Program(executable)
-    program.click(*ENTRY)
-    program.press_key("End")
-    for _ in range(8):
-        program.press_key("BackSpace")
-    program.type_keys(N)
+    # Accessible, so that typing N can wait for each key's effect.
+    program = Program(executable, env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+    program.set_n(N)
     settle(program)
     return program
 

@@ -5,7 +5,7 @@ are Japanese, under the C locale English, and in both the figures group their di
 and the buttons' captions stay as they are. The Japanese locale is compiled
 for the test with localedef, so that the machine needs none installed.
 
-Needs a session bus, on which the AT-SPI bus is started on demand (run it under dbus-run-session)."""
+Needs a session bus, on which the AT-SPI bus is started on demand."""
 
 import os
 import re

@@ -7,7 +7,7 @@ anew then could not start. Before each, a small fill without the cap gives the l
 and lets the program take back the room it keeps. Before all that, that room must stay one block across
 many fills, which pump thousands of times: the address space may grow by no more than a few such blocks.
 
-Needs a session bus (run it under dbus-run-session). Not for sanitizer builds, which cannot run under an
+Needs a session bus. Not for sanitizer builds, which cannot run under an
 address-space limit."""
 
 import time

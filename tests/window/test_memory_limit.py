@@ -8,8 +8,14 @@ when closed.
 
 What the window shows is read from outside: a message box is a new top-level window, and its text and
 the list's row count are read over AT-SPI once the limit has been lifted, since the limit is what is
-tested, not the reading. Needs a session bus (run it under dbus-run-session). Not for sanitizer builds,
-which cannot run under an address-space limit."""
+tested, not the reading. Needs a session bus. Not for sanitizer builds, which cannot run under an
+address-space limit.
+
+Usage: test_memory_limit.py PROGRAM [BUTTON [FIRST:END]]: only that button's runs, and of them only those
+from index FIRST of the spare sizes up to END; each run starts a program of its own, so parts of the sweep
+run side by side."""
+
+import sys
 
 from Xlib import X
 
@@ -79,9 +85,11 @@ def one_run(executable, button, spare_mb, follow_up_limited):
 
 
 def test(executable):
+    buttons = sys.argv[2:3] or ["lbStandard", "lbVirtual"]
+    first, end = map(int, sys.argv[3].split(":")) if len(sys.argv) > 3 else (0, len(SPARE_MB))
     outcomes = {}
-    for button in ("lbStandard", "lbVirtual"):
-        for index, spare_mb in enumerate(SPARE_MB):
+    for button in buttons:
+        for index, spare_mb in list(enumerate(SPARE_MB))[first:end]:
             seen = one_run(executable, button, spare_mb, follow_up_limited=index % 2 == 1)
             print(f"{button} {spare_mb:2d} MB spare: {seen}", flush=True)
             outcomes[seen] = outcomes.get(seen, 0) + 1

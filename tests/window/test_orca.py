@@ -17,15 +17,17 @@ LISTFILL_ORCA_LOG_DIR.
 
 Usage: test_orca.py PROGRAM [N]. N is the number in the entry: 1000000 unless the environment's
 LISTFILL_ORCA_N or the argument says otherwise (50000 for a quick try). LISTFILL_ORCA_PLANS, such as
-"before,after-standard", runs only those runs. It starts its own Xvfb if there is no display, and
-always its own D-Bus session in a throwaway home."""
+"before,after-standard", runs only those runs, one after the other; without it, on a machine with
+processors enough, the runs go side by side, each in a session of its own. It starts its own Xvfb if
+there is no display, and always its own D-Bus session in a throwaway home."""
 
 import os
 import re
+import subprocess
 import sys
 import time
 
-from harness import Failure, LIST, Program
+from harness import Failure, LIST, Program, wait_until
 from screenreader import Orca, enable_accessibility, isolated_session
 
 BUDGET = 1.0  # seconds from the key to the speech
@@ -138,6 +140,18 @@ def selected_band(program):
     return (y_top + band[0], len(band)) if band else None
 
 
+def wait_for_band_at_top(program, timeout=5):
+    """The highlighted row once it is the first in view, or None after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        band = selected_band(program)
+        if band is not None and band[0] - LIST[1] < band[1]:
+            return band
+        if time.monotonic() > deadline:
+            return band
+        time.sleep(0.02)
+
+
 def check_list(program, orca, title, n, focus_keys):
     """Focuses the list with `focus_keys` and walks it with the keys and a click; returns the Check."""
     last = n  # the list shows rows 0 to N
@@ -162,8 +176,9 @@ def check_list(program, orca, title, n, focus_keys):
     run.key("Prior", f"a row above {last} (PageUp)", lambda t: (spoken_row(t) if spoken_row(t) is not None
                                                                 else last) < last)
     run.key("Home", "row 0", says_row(0))
-    # Row 0 is at the top and highlighted; the click goes to the middle of the third row.
-    band = selected_band(program)
+    # Row 0 is at the top and highlighted once the list has painted what Orca has just spoken; the click
+    # goes to the middle of the third row.
+    band = wait_for_band_at_top(program)
     if band is None:
         run.steps.append(Step("click row 2", "row 2", said=["(no highlighted row to measure)"]))
     else:
@@ -174,6 +189,15 @@ def check_list(program, orca, title, n, focus_keys):
     run.key("Tab", "lbVirtual", lambda text: "lbVirtual" in text)
     run.key("Tab", f"the entry, {n}", lambda text: str(n) in text and "spin" in text)
     return run
+
+
+def wait_list_focused(program):
+    """Waits until the list has the focus, read over AT-SPI."""
+    from atspi import Atspi, find, find_application, has_state
+    application = wait_until(lambda: find_application("listfill", program.process.pid), 20,
+                             "the program on the AT-SPI bus")
+    list_box = wait_until(lambda: find(application, Atspi.Role.LIST), 10, "the list over AT-SPI")
+    wait_until(lambda: has_state(list_box, Atspi.StateType.FOCUSED), 10, "the list to take the focus")
 
 
 def fill(program, caption):
@@ -230,6 +254,7 @@ def orca_after(first, second=None, focus_list_first=False):
         if focus_list_first:
             for name in back:
                 program.press_chord(*name.split("+"))
+            wait_list_focused(program)
             back = []
         orca = start_orca(label)
         try:
@@ -251,7 +276,34 @@ PLANS = [
 ]
 
 
+# What one run keeps busy while it steps: the program, Orca, the X server and the buses. Runs go side by
+# side, each in a session of its own, only where every one of them has that many processors to itself.
+PROCESSORS_PER_RUN = 4
+
+
+def side_by_side(executable):
+    """Runs each of PLANS in a session of its own (session.py), all at once; prints what each printed, in
+    order, and exits with 1 if any failed."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    runs = []
+    for label, _ in PLANS:
+        env = {name: value for name, value in os.environ.items() if name != "LISTFILL_ISOLATED_SESSION"}
+        env["LISTFILL_ORCA_PLANS"] = label
+        command = [sys.executable, os.path.join(here, "session.py"), "--x", "--bus", "--",
+                   sys.executable, os.path.abspath(__file__), *sys.argv[1:]]
+        runs.append(subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True))
+    codes = []
+    for run in runs:
+        output, _ = run.communicate()
+        print(output, end="", flush=True)
+        codes.append(run.returncode)
+    sys.exit(0 if all(code == 0 for code in codes) else 1)
+
+
 def main():
+    if (not os.environ.get("LISTFILL_ORCA_PLANS")
+            and len(os.sched_getaffinity(0)) >= PROCESSORS_PER_RUN * len(PLANS)):
+        side_by_side(sys.argv[1])
     isolated_session()
     executable = sys.argv[1]
     n = int(sys.argv[2]) if len(sys.argv) > 2 else int(os.environ.get("LISTFILL_ORCA_N", "1000000"))

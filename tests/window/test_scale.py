@@ -5,7 +5,7 @@ layout in scaled pixels, and QT_SCALE_FACTOR scales on top of that. At each scal
 scaled size, the list shows as many rows as at 100 %, and a click on each control at its scaled place
 works it: the entry takes a new N, and each button fills the list with the right rows.
 
-Needs a session bus, on which the AT-SPI bus is started on demand (run it under dbus-run-session)."""
+Needs a session bus, on which the AT-SPI bus is started on demand."""
 
 from atspi import Atspi, find, find_application
 from harness import BUTTON, ENTRY, Program, check, run, wait_until
@@ -53,11 +53,7 @@ def fill_by_clicks(program, list_box, scale):
     first = Atspi.Table.get_accessible_at(list_box, 0, 0).get_name()
     check(first == "    000000", f"the first row reads {first!r} after lbStandard at {scale:g}x")
 
-    program.click(*scaled(ENTRY, scale))
-    program.press_key("End")
-    for _ in range(8):
-        program.press_key("BackSpace")
-    program.type_keys("20000")
+    program.set_n(20000, at=scaled(ENTRY, scale))
     program.click(*scaled(BUTTON["lbVirtual"], scale))
     wait_until(lambda: row_count(list_box) == 20_001, 60, f"lbVirtual's 20,001 rows at {scale:g}x")
     last = Atspi.Table.get_accessible_at(list_box, 20_000, 0).get_name()

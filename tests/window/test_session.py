@@ -8,7 +8,7 @@ window: a session save changes nothing, a log-off that goes ahead ends the progr
 - The save before a log-off, then the log-off cancelled: nothing changes, and the window takes a fill.
 - The save before a log-off, then the log-off: the program ends with exit code 0, also during a fill.
 
-Usage: test_session.py <listfill> <sessionmanager>. Needs a session bus (run it under dbus-run-session)."""
+Usage: test_session.py <listfill> <sessionmanager>. Needs a session bus."""
 
 import queue
 import subprocess

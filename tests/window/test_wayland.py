@@ -4,7 +4,7 @@ plugin installed it starts on it, and a press of lbVirtual shows N + 1 rows, rea
 plugin (hidden in a mount namespace of the test's own, as if the package were not installed), it says in
 one line to install qt6-wayland and ends with exit code 1.
 
-Needs a session bus, on which the AT-SPI bus is started on demand (run it under dbus-run-session)."""
+Needs a session bus, on which the AT-SPI bus is started on demand."""
 
 import os
 import shutil
