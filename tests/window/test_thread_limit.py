@@ -186,12 +186,26 @@ def one_run_in_a_process(executable, limit):
     return result.returncode == 0, (lines[-1] if lines else "") + result.stderr.strip()[-500:]
 
 
+def reachable_by_user(executable, folder):
+    """The program where the user it runs as can reach it: the build folder may lie in a folder that only
+    root may enter, such as one made by mktemp -d, so root hands over a copy in a folder anyone may enter."""
+    if os.geteuid() != 0:
+        return executable
+    os.chmod(folder, 0o755)
+    copy = os.path.join(folder, os.path.basename(executable))
+    shutil.copy2(executable, copy)
+    os.chmod(copy, 0o755)
+    return copy
+
+
 def test(executable):
     if subprocess.run([*as_user(), "unshare", "--user", "--map-current-user", "true"],
                       capture_output=True).returncode != 0:
         print("skipped: this user may not make a user namespace", file=sys.stderr)
         return
-    with ThreadPoolExecutor(SIDE_BY_SIDE) as runs:
+    with tempfile.TemporaryDirectory(prefix="listfill-program-") as folder, \
+            ThreadPoolExecutor(SIDE_BY_SIDE) as runs:
+        executable = reachable_by_user(executable, folder)
         outcomes = list(runs.map(lambda limit: (limit, *one_run_in_a_process(executable, limit)), LIMITS))
     for limit, passed, said in outcomes:
         print(f"{limit:2d} threads: {'' if passed else 'FAILED: '}{said}")
