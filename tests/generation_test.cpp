@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "addressspace.h"
 #include "expectedlines.h"
 #include "fakes.h"
 #include "linelimits.h"
@@ -170,21 +171,6 @@ struct AddressSpaceCase
 class GenerationUnderAddressSpaceLimit : public testing::TestWithParam<AddressSpaceCase>
 {
 };
-
-#if !defined(__SANITIZE_ADDRESS__) // the sanitizer build skips the test that uses it
-long long VmSizeBytes()
-{
-    FILE *status = std::fopen("/proc/self/status", "r");
-    char line[256];
-    long long kb = -1;
-    while (status && std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmSize: %lld kB", &kb) == 1)
-            break;
-    if (status)
-        std::fclose(status);
-    return kb * 1024;
-}
-#endif
 
 TEST_P(GenerationUnderAddressSpaceLimit, ReservesGrowsOrKeepsTheLinesMade)
 {

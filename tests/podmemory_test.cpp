@@ -2,6 +2,8 @@
 // The mapped blocks that are given back are kept for the next ones asked for, with their pages mapped
 // in still; under a limit on the address space they are not kept, and kept ones are given back when a
 // new block needs their room.
+#include "addressspace.h"
+
 #include <core/podbuffer.h>
 
 #include <gtest/gtest.h>
@@ -35,20 +37,7 @@ bool AllMappedIn(const void *block, size_t bytes)
     return std::all_of(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; });
 }
 
-#if !defined(__SANITIZE_ADDRESS__) // the sanitizer build skips the tests that use these
-long long VmSizeBytes()
-{
-    FILE *status = std::fopen("/proc/self/status", "r");
-    char line[256];
-    long long kb = -1;
-    while (status && std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmSize: %lld kB", &kb) == 1)
-            break;
-    if (status)
-        std::fclose(status);
-    return kb * 1024;
-}
-
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer build skips the tests that use it
 // Runs `body` in a child process and returns its exit code; the parent's kept blocks are given back first.
 int InChild(const std::function<int()> &body)
 {
