@@ -52,9 +52,8 @@ public:
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
         const QPixmap image = pixmap(rect.size(), mode, state);
-        painter->drawPixmap(rect.topLeft() + QPoint((rect.width() - image.width()) / 2,
-                                                    (rect.height() - image.height()) / 2),
-                            image);
+        painter->drawPixmap(
+            rect.topLeft() + QPoint((rect.width() - image.width()) / 2, (rect.height() - image.height()) / 2), image);
     }
 
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
