@@ -2,6 +2,8 @@
 // A block given back while a page helper is working on its pages: Forget, which giving it back calls,
 // must wait until the helper has let go of it. Otherwise the helper goes on with the record of a part
 // that is gone (the sanitizer build reports that at once) and with pages that are unmapped.
+// Where there are no helpers, the owner maps its pages in itself, a little ahead of its writing and no
+// further, since a fill stopped early must not have taken the whole block's memory.
 
 #include <core/pagehelpers.h>
 #include <core/podbuffer.h>
@@ -12,6 +14,11 @@
 #include <chrono>
 #include <semaphore>
 #include <thread>
+#include <vector>
+
+#include <sched.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -65,6 +72,54 @@ TEST(PageHelpers, ForgetWaitsForAHelperThatIsWorkingOnThePart)
     }
     PageHelpers::WhileWorkingForTests = nullptr;
     EXPECT_TRUE(givenBack);
+}
+
+// How many of the pages of [from, to) in `block` are mapped in.
+size_t ResidentPages(const void *block, size_t from, size_t to)
+{
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> pages((to - from) / page);
+    if (mincore(static_cast<char *>(const_cast<void *>(block)) + from, to - from, pages.data()) != 0)
+        return size_t(-1);
+    size_t resident = 0;
+    for (unsigned char p : pages)
+        resident += p & 1;
+    return resident;
+}
+
+// In a fresh process allowed one processor, so that there are no helpers: the exit code tells what
+// was wrong, 0 nothing.
+[[noreturn]] void ExitAfterPacingAlone()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(sched_getcpu(), &set);
+    if (sched_setaffinity(0, sizeof set, &set) != 0 || PageHelpers::Count() != 0)
+        std::exit(100);
+    constexpr size_t kMiB = size_t(1) << 20;
+    size_t bytes = 16 * kMiB;
+    void *block = PodMemory::Resize(nullptr, 0, bytes);
+    if (bytes < PodMemory::kMappedFrom)
+        std::exit(101);
+    PageHelpers::Prefault(block, bytes);
+    if (ResidentPages(block, 0, bytes) != 0)
+        std::exit(1); // nothing is mapped in before the owner says where it is
+    PageHelpers::Pace(block, 0);
+    if (ResidentPages(block, 0, 256 << 10) != (256 << 10) / size_t(sysconf(_SC_PAGESIZE)))
+        std::exit(2); // the pages just ahead are mapped in
+    PageHelpers::Pace(block, 4 * kMiB);
+    if (ResidentPages(block, 4 * kMiB, 4 * kMiB + (256 << 10)) != (256 << 10) / size_t(sysconf(_SC_PAGESIZE)))
+        std::exit(3);
+    if (ResidentPages(block, 6 * kMiB, bytes) != 0)
+        std::exit(4); // and no more than a little ahead
+    PodMemory::Free(block, bytes);
+    std::exit(0);
+}
+
+TEST(PageHelpers, WithoutHelpersTheOwnerMapsItsPagesInALittleAhead)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ExitAfterPacingAlone(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

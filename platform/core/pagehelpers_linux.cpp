@@ -33,6 +33,9 @@ constexpr size_t kPopulateStep = size_t(256) << 10;
 // How far the pages are mapped in ahead of where their owner has come: enough to keep ahead of it,
 // little enough that a fill stopped early has not taken much memory for nothing.
 constexpr size_t kAhead = size_t(4) << 20;
+// How far the owner maps its pages in ahead of its writing where there are no helpers: as far as it
+// writes between two calls of Pace.
+constexpr size_t kAheadAlone = size_t(512) << 10;
 // At most this many helpers, and half the processors that the process may use: the UI thread and the
 // system keep the rest. Fewer than two are none: one alone maps pages in more slowly than the UI thread
 // writes lines (4 KiB pages cost about a microsecond each), so the UI thread soon catches up with it and
@@ -101,23 +104,29 @@ public:
 
     void Prefault(char *first, size_t firstBytes, char *second, size_t secondBytes)
     {
-        if (FThreads.empty() || !FPopulateWorks)
+        if (!FPopulateWorks)
             return;
         const std::lock_guard lock(FMutex);
         FParts.remove_if([](const TPart &p) { return p.Next >= p.Bytes && p.Busy == 0 && !p.Held; });
         const unsigned long long job = ++FJobs;
+        // With no helpers the owner maps its pages in itself, a little ahead of its writing (see Pace).
         for (const auto &[begin, bytes] : {std::pair{first, firstBytes}, std::pair{second, secondBytes}})
             if (begin)
-                FParts.push_back({job, begin, bytes, std::min(bytes, kAhead)});
-        WakeOne();
+                FParts.push_back({job, begin, bytes, FThreads.empty() ? 0 : std::min(bytes, kAhead)});
+        if (!FThreads.empty())
+            WakeOne();
     }
 
     void Pace(const char *begin, size_t bytes)
     {
         // The owner does not wait for a helper that holds the lock, as one the system has stopped running
         // meanwhile may for milliseconds: the next call says how far the owner has come then.
+        if (FThreads.empty()) {
+            PaceAlone(begin, bytes);
+            return;
+        }
         const std::unique_lock lock(FMutex, std::try_to_lock);
-        if (FThreads.empty() || !lock.owns_lock())
+        if (!lock.owns_lock())
             return;
         bool more = false;
         for (TPart &part : FParts) {
@@ -135,8 +144,6 @@ public:
     // Waits until no helper works on the block at `begin`, and drops what was still to be done there.
     void Forget(const char *begin)
     {
-        if (FThreads.empty())
-            return;
         std::unique_lock lock(FMutex);
         for (auto part = FParts.begin(); part != FParts.end();) {
             if (part->Begin != begin) {
@@ -171,6 +178,25 @@ public:
     }
 
 private:
+    // With no helpers: the owner maps in the next pages itself, by one call a piece, before it writes
+    // into them. One call maps a piece in for less than a page fault a page costs, and a piece takes a
+    // tenth of a millisecond or so, which the event loop does not notice.
+    void PaceAlone(const char *begin, size_t bytes)
+    {
+        if (!FPopulateWorks)
+            return;
+        const std::lock_guard lock(FMutex);
+        for (TPart &part : FParts) {
+            if (part.Begin != begin || part.Next >= part.Bytes)
+                continue;
+            const size_t from = std::max(part.Next, bytes);
+            const size_t to = std::min(part.Bytes, bytes + kAheadAlone);
+            part.Next = std::max(part.Next, to);
+            if (from < to && !Resident(part.Begin + from, to - from) && !Populate(part.Begin + from, to - from))
+                FPopulateWorks = false;
+        }
+    }
+
     struct TPart
     {
         unsigned long long Job;

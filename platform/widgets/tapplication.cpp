@@ -9,6 +9,10 @@
 #include <QApplication>
 #include <QTimer>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 TApplication *Application = nullptr;
 
 namespace {
@@ -101,8 +105,20 @@ void TApplication::Run()
     if (!FMainForm)
         return;
     FMainForm->Show();
-    QTimer::singleShot(0, FApp.get(), [this] { FErrorReport.PrepareMessageBox(); });
+    QTimer::singleShot(0, FApp.get(), [this] {
+        FErrorReport.PrepareMessageBox();
+        ReleaseStartupMemory();
+    });
     QApplication::exec();
+}
+
+void TApplication::ReleaseStartupMemory()
+{
+#if defined(__GLIBC__)
+    // Starting leaves the heap with freed pages among live blocks (the window icon's pixels, read and
+    // sent to the X server, and the font set's parsing); the allocator keeps those resident until told.
+    malloc_trim(0);
+#endif
 }
 
 void TApplication::ProcessMessages()

@@ -68,6 +68,7 @@ public:
 private:
     static QString TooFewThreads(int needed, int startable);
     void Adopt(std::unique_ptr<TForm> form);
+    static void ReleaseStartupMemory();
 
     TErrorReport FErrorReport;
     int &FArgc;
