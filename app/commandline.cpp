@@ -104,16 +104,11 @@ TCommandLine::TCommandLine(const QStringList &arguments, const QString &version)
 int TCommandLine::Answer() const
 {
     switch (FRequest) {
-    case Run:
-        break;
+    case Run: break;
     case Help:
     case HelpAll:
-    case Version:
-        std::fputs(qPrintable(FText), stdout);
-        return 0;
-    case Refused:
-        std::fprintf(stderr, "listfill: %s %s\n", qPrintable(FText), qPrintable(kUsage));
-        return 2;
+    case Version: std::fputs(qPrintable(FText), stdout); return 0;
+    case Refused: std::fprintf(stderr, "listfill: %s %s\n", qPrintable(FText), qPrintable(kUsage)); return 2;
     }
     return 0;
 }

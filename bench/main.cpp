@@ -359,8 +359,7 @@ std::optional<TOptions> ParseOptions(const QStringList &arguments)
     const QCommandLineOption sizes(u"sizes"_s, u"The values of N, comma-separated."_s, u"list"_s);
     const QCommandLineOption repeat(u"repeat"_s, u"Runs for each figure (default: 9 to 3, fewer for larger N)."_s,
                                     u"k"_s);
-    const QCommandLineOption plot(u"plot"_s, u"Writes an SVG plot of fill time against N to this file."_s,
-                                  u"file"_s);
+    const QCommandLineOption plot(u"plot"_s, u"Writes an SVG plot of fill time against N to this file."_s, u"file"_s);
     const QCommandLineOption window(u"textbook-window"_s,
                                     u"Measures nothing: shows the textbook way's window until it is closed, "
                                     u"for measuring it from outside as the program is (see outside.py)."_s);
@@ -377,8 +376,7 @@ std::optional<TOptions> ParseOptions(const QStringList &arguments)
             bool ok = false;
             const int n = item.trimmed().toInt(&ok);
             if (!ok || n < kMinN || n > kMaxN) {
-                std::fprintf(stderr, "listfill_bench: not a size from %d to %d: %s\n", kMinN, kMaxN,
-                             qPrintable(item));
+                std::fprintf(stderr, "listfill_bench: not a size from %d to %d: %s\n", kMinN, kMaxN, qPrintable(item));
                 return std::nullopt;
             }
             options.Sizes.push_back(n);

@@ -126,7 +126,7 @@ bool TPaintWatch::eventFilter(QObject *watched, QEvent *event)
 
 namespace {
 const QEvent::Type kProbeEvent = QEvent::Type(QEvent::registerEventType());
-}
+} // namespace
 
 void TLoopProbe::Start()
 {

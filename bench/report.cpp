@@ -145,7 +145,7 @@ QString Targets(const std::vector<TFigure> &figures, int n)
         const QString value = t.Value ? QString::number(*t.Value, 'f', 2) + t.Unit : u"n/a"_s;
         // Judged as printed, to two decimals: 24.00003 bytes a line meets "≤ 24".
         const double shown = t.Value ? std::round(*t.Value * 100) / 100 : 0;
-        const QString verdict = !t.Value                                        ? u"not measured"_s
+        const QString verdict = !t.Value                                            ? u"not measured"_s
                                 : (t.AtLeast ? shown >= t.Limit : shown <= t.Limit) ? u"met"_s
                                                                                     : u"MISSED"_s;
         text += QStringLiteral("  %1 %2 %3  %4\n")

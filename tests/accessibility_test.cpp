@@ -68,10 +68,7 @@ public:
     }
 
 private:
-    static QPlatformAccessibility *Platform()
-    {
-        return QGuiApplicationPrivate::platformIntegration()->accessibility();
-    }
+    static QPlatformAccessibility *Platform() { return QGuiApplicationPrivate::platformIntegration()->accessibility(); }
     /// Notes which row the event names as the platform's bridge would resolve it, from its child index.
     static void Record(QAccessibleEvent *event)
     {
@@ -175,10 +172,9 @@ TEST_P(ListAfterFill, ExposesEveryRowWithTheTextThatTheListShows)
     const std::vector<int> expected = GetParam().style == lbVirtual ? std::vector<int>{0, N, N} : std::vector<int>{};
     EXPECT_EQ(requested, expected);
     // Where a row lies among all of them, for a screen reader that counts only the children.
-    EXPECT_EQ(last->text(QAccessible::Description), QStringLiteral("row %1 of %2").arg(QLocale().toString(N + 1),
-                                                                                    QLocale().toString(N + 1)));
-    EXPECT_EQ(first->text(QAccessible::Description),
-              QStringLiteral("row 1 of %1").arg(QLocale().toString(N + 1)));
+    EXPECT_EQ(last->text(QAccessible::Description),
+              QStringLiteral("row %1 of %2").arg(QLocale().toString(N + 1), QLocale().toString(N + 1)));
+    EXPECT_EQ(first->text(QAccessible::Description), QStringLiteral("row 1 of %1").arg(QLocale().toString(N + 1)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fills, ListAfterFill,
@@ -356,17 +352,15 @@ TEST_P(ShownRows, AreTheRunInViewAndTheCurrentRowInRowOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ShownRows,
-    testing::Values(TShownRowsCase{"None", 0, -1, -1, {}},
-                    TShownRowsCase{"OneRow", 0, 0, 0, {0}},
-                    TShownRowsCase{"CurrentInView", 10, 13, 11, {10, 11, 12, 13}},
-                    TShownRowsCase{"NoCurrent", 10, 12, -1, {10, 11, 12}},
-                    TShownRowsCase{"CurrentAbove", 10, 12, 5, {5, 10, 11, 12}},
-                    TShownRowsCase{"CurrentBelow", 10, 12, 100, {10, 11, 12, 100}},
-                    TShownRowsCase{"CurrentJustBelow", 10, 12, 13, {10, 11, 12, 13}},
-                    TShownRowsCase{"CurrentOnly", 20, 19, 9, {9}}),
-    [](const testing::TestParamInfo<TShownRowsCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ShownRows,
+                         testing::Values(TShownRowsCase{"None", 0, -1, -1, {}}, TShownRowsCase{"OneRow", 0, 0, 0, {0}},
+                                         TShownRowsCase{"CurrentInView", 10, 13, 11, {10, 11, 12, 13}},
+                                         TShownRowsCase{"NoCurrent", 10, 12, -1, {10, 11, 12}},
+                                         TShownRowsCase{"CurrentAbove", 10, 12, 5, {5, 10, 11, 12}},
+                                         TShownRowsCase{"CurrentBelow", 10, 12, 100, {10, 11, 12, 100}},
+                                         TShownRowsCase{"CurrentJustBelow", 10, 12, 13, {10, 11, 12, 13}},
+                                         TShownRowsCase{"CurrentOnly", 20, 19, 9, {9}}),
+                         [](const testing::TestParamInfo<TShownRowsCase> &info) { return info.param.name; });
 
 /// The memory that the process holds, in KiB.
 long ResidentKiB()
@@ -395,7 +389,8 @@ TEST(ListRows, AClientThatReadsEveryRowOfAMillionHoldsFewRowObjectsAndGivesThemB
     int wrong = 0;
     for (int row = 0; row < Rows; ++row) {
         if (RowOf(accessible, row)->text(QAccessible::Name) != ExpectedLine(row) && ++wrong <= 3)
-            ADD_FAILURE() << "row " << row << " reads " << RowOf(accessible, row)->text(QAccessible::Name).toStdString();
+            ADD_FAILURE() << "row " << row << " reads "
+                          << RowOf(accessible, row)->text(QAccessible::Name).toStdString();
         most = std::max(most, accessible->RowObjectCount());
     }
     EXPECT_EQ(wrong, 0);
@@ -474,10 +469,11 @@ TEST_P(ScrolledList, ReadsEachRowWhereItIsDrawn)
 
 INSTANTIATE_TEST_SUITE_P(
     Scrolls, ScrolledList,
-    testing::Values(TScrollCase{"StandardScrolledTo4321", &TForm1::Button1, {}, 4321},
-                    TScrollCase{"VirtualScrolledTo4321", &TForm1::Button2, {}, 4321},
-                    TScrollCase{"StandardEndPageUp", &TForm1::Button1, {Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageUp}, -1},
-                    TScrollCase{"VirtualEndPageUp", &TForm1::Button2, {Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageUp}, -1}),
+    testing::Values(
+        TScrollCase{"StandardScrolledTo4321", &TForm1::Button1, {}, 4321},
+        TScrollCase{"VirtualScrolledTo4321", &TForm1::Button2, {}, 4321},
+        TScrollCase{"StandardEndPageUp", &TForm1::Button1, {Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageUp}, -1},
+        TScrollCase{"VirtualEndPageUp", &TForm1::Button2, {Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageUp}, -1}),
     [](const testing::TestParamInfo<TScrollCase> &info) { return info.param.name; });
 
 struct TButtonCase

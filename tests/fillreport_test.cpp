@@ -45,12 +45,12 @@ TEST_P(SummaryText, SaysRowsTimeAndListMemoryOnThreeLines)
 
 INSTANTIATE_TEST_SUITE_P(
     , SummaryText,
-    testing::Values(SummaryCase{"MillionRowsStandard", 1'000'001, 41'400us, 24'002'560, u"1,000,001 rows\n41 ms\nlist 24.0 MB"},
-                    SummaryCase{"VirtualHoldsNoRows", 50'001, 2'240us, 0, u"50,001 rows\n2.2 ms\nlist 0 B"},
-                    SummaryCase{"KilobytesAndATenthOfAMillisecond", 10'001, 960us, 240'024,
-                                u"10,001 rows\n1.0 ms\nlist 240.0 KB"},
-                    SummaryCase{"RoundsUpToTenWithoutADecimal", 10'001, 9'970us, 999, u"10,001 rows\n10 ms\nlist 999 B"},
-                    SummaryCase{"Gigabytes", 1'000'001, 2'500ms, 2'100'000'000, u"1,000,001 rows\n2,500 ms\nlist 2.1 GB"}),
+    testing::Values(
+        SummaryCase{"MillionRowsStandard", 1'000'001, 41'400us, 24'002'560, u"1,000,001 rows\n41 ms\nlist 24.0 MB"},
+        SummaryCase{"VirtualHoldsNoRows", 50'001, 2'240us, 0, u"50,001 rows\n2.2 ms\nlist 0 B"},
+        SummaryCase{"KilobytesAndATenthOfAMillisecond", 10'001, 960us, 240'024, u"10,001 rows\n1.0 ms\nlist 240.0 KB"},
+        SummaryCase{"RoundsUpToTenWithoutADecimal", 10'001, 9'970us, 999, u"10,001 rows\n10 ms\nlist 999 B"},
+        SummaryCase{"Gigabytes", 1'000'001, 2'500ms, 2'100'000'000, u"1,000,001 rows\n2,500 ms\nlist 2.1 GB"}),
     [](const testing::TestParamInfo<SummaryCase> &info) { return info.param.name; });
 
 TEST(ProgressText, IsThePercentageOfTheLinesMade)
@@ -171,12 +171,18 @@ TEST_P(ReportAfterAFailure, SaysFailedAndShowsNoFigures)
     EXPECT_EQ(errors, QStringList{GetParam().message.toString()});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , ReportAfterAFailure,
-    testing::Values(FailureCase{"ListRefusesARow", [](TForm1 &form, LineLimits &limits) { limits.Limit(form.ListBox1->Rows(), 50); }, u"行を挿入できません"},
-                    FailureCase{"MemoryRunsOutInTheGeneration", [](TForm1 &form, LineLimits &limits) { limits.Limit(form.TextDataList()->Lines(), 20); },
-                                u"メモリが不足しています"}),
-    [](const testing::TestParamInfo<FailureCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(, ReportAfterAFailure,
+                         testing::Values(FailureCase{"ListRefusesARow",
+                                                     [](TForm1 &form, LineLimits &limits) {
+                                                         limits.Limit(form.ListBox1->Rows(), 50);
+                                                     },
+                                                     u"行を挿入できません"},
+                                         FailureCase{"MemoryRunsOutInTheGeneration",
+                                                     [](TForm1 &form, LineLimits &limits) {
+                                                         limits.Limit(form.TextDataList()->Lines(), 20);
+                                                     },
+                                                     u"メモリが不足しています"}),
+                         [](const testing::TestParamInfo<FailureCase> &info) { return info.param.name; });
 
 TEST_F(Report, ShowsNoProgressForAShortGeneration)
 {

@@ -39,7 +39,10 @@ protected:
         form.Show();
     }
 
-    static void Press(TForm1 &form, TListBoxStyle style) { (style == lbStandard ? form.Button1 : form.Button2)->click(); }
+    static void Press(TForm1 &form, TListBoxStyle style)
+    {
+        (style == lbStandard ? form.Button1 : form.Button2)->click();
+    }
 
     /// Presses `style` with `action` run at the generation's pump call `at`, counting pumps from 1.
     void PressWith(TForm1 &form, TListBoxStyle style, int at, std::function<void()> action)

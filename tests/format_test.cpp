@@ -42,22 +42,20 @@ TEST_P(FormatText, WritesNoMoreThanMaxLength)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatText,
-    testing::Values(
-        FormatCase{"LineZero", u"    %.6d", 0, u"    000000"},
-        FormatCase{"LinePadded", u"    %.6d", 49'999, u"    049999"},
-        FormatCase{"LineSixDigits", u"    %.6d", 999'999, u"    999999"},
-        FormatCase{"LineSevenDigits", u"    %.6d", 1'000'000, u"    1000000"},
-        FormatCase{"PlainZero", u"%d", 0, u"0"},
-        FormatCase{"PlainNumber", u"%d", 1234567, u"1234567"},
-        FormatCase{"NegativePaddedAfterSign", u"%.6d", -42, u"-000042"},
-        FormatCase{"NegativeLongerThanPrecision", u"%.2d", -12345, u"-12345"},
-        FormatCase{"IntMax", u"%d", INT_MAX, u"2147483647"},
-        FormatCase{"IntMin", u"%d", INT_MIN, u"-2147483648"},
-        FormatCase{"IntMinPadded", u"%.12d", INT_MIN, u"-002147483648"},
-        FormatCase{"WidePrecision", u"%.64d", 7,
-                   u"0000000000000000000000000000000000000000000000000000000000000007"},
-        FormatCase{"PrefixAndSuffix", u"n = %.3d items", 5, u"n = 005 items"},
-        FormatCase{"JapaneseAround", u"第%d行", 12, u"第12行"}),
+    testing::Values(FormatCase{"LineZero", u"    %.6d", 0, u"    000000"},
+                    FormatCase{"LinePadded", u"    %.6d", 49'999, u"    049999"},
+                    FormatCase{"LineSixDigits", u"    %.6d", 999'999, u"    999999"},
+                    FormatCase{"LineSevenDigits", u"    %.6d", 1'000'000, u"    1000000"},
+                    FormatCase{"PlainZero", u"%d", 0, u"0"}, FormatCase{"PlainNumber", u"%d", 1234567, u"1234567"},
+                    FormatCase{"NegativePaddedAfterSign", u"%.6d", -42, u"-000042"},
+                    FormatCase{"NegativeLongerThanPrecision", u"%.2d", -12345, u"-12345"},
+                    FormatCase{"IntMax", u"%d", INT_MAX, u"2147483647"},
+                    FormatCase{"IntMin", u"%d", INT_MIN, u"-2147483648"},
+                    FormatCase{"IntMinPadded", u"%.12d", INT_MIN, u"-002147483648"},
+                    FormatCase{"WidePrecision", u"%.64d", 7,
+                               u"0000000000000000000000000000000000000000000000000000000000000007"},
+                    FormatCase{"PrefixAndSuffix", u"n = %.3d items", 5, u"n = 005 items"},
+                    FormatCase{"JapaneseAround", u"第%d行", 12, u"第12行"}),
     [](const testing::TestParamInfo<FormatCase> &info) { return info.param.name; });
 
 // The counter must give Write's text for every value it passes, above all where a carry runs through
@@ -93,15 +91,14 @@ TEST_P(FormatCounter, CountsUpToWritesTextForEveryValue)
     EXPECT_EQ(format.TotalLength(c.first, c.last), total);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FormatCounter,
-    testing::Values(CounterCase{"LinesFromZero", u"    %.6d", 0, 12'345},
-                    CounterCase{"LinesIntoSevenDigits", u"    %.6d", 999'990, 1'000'010},
-                    CounterCase{"PlainThroughEveryWidth", u"%d", 0, 100'001},
-                    CounterCase{"SuffixMovesRight", u"n = %.2d items", 95, 1'005},
-                    CounterCase{"UpToIntMax", u"%d", INT_MAX - 3, INT_MAX},
-                    CounterCase{"IntoTenDigits", u"%d", 999'999'998, 1'000'000'001}),
-    [](const testing::TestParamInfo<CounterCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, FormatCounter,
+                         testing::Values(CounterCase{"LinesFromZero", u"    %.6d", 0, 12'345},
+                                         CounterCase{"LinesIntoSevenDigits", u"    %.6d", 999'990, 1'000'010},
+                                         CounterCase{"PlainThroughEveryWidth", u"%d", 0, 100'001},
+                                         CounterCase{"SuffixMovesRight", u"n = %.2d items", 95, 1'005},
+                                         CounterCase{"UpToIntMax", u"%d", INT_MAX - 3, INT_MAX},
+                                         CounterCase{"IntoTenDigits", u"%d", 999'999'998, 1'000'000'001}),
+                         [](const testing::TestParamInfo<CounterCase> &info) { return info.param.name; });
 
 TEST(FormatErrors, RefusesFormatsWithoutExactlyOneIntegerField)
 {

@@ -59,12 +59,11 @@ TEST_P(GenerationSize, MakesLinesZeroToNAndPumpsAfterEveryLine)
     EXPECT_EQ(callsNotAfterALine, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, GenerationSize,
-    testing::Values(SizeCase{"Minimum", 10'000, QStringLiteral("    010000")},
-                    SizeCase{"Initial", 50'000, QStringLiteral("    050000")},
-                    SizeCase{"Maximum", 1'000'000, QStringLiteral("    1000000")}),
-    [](const testing::TestParamInfo<SizeCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sizes, GenerationSize,
+                         testing::Values(SizeCase{"Minimum", 10'000, QStringLiteral("    010000")},
+                                         SizeCase{"Initial", 50'000, QStringLiteral("    050000")},
+                                         SizeCase{"Maximum", 1'000'000, QStringLiteral("    1000000")}),
+                         [](const testing::TestParamInfo<SizeCase> &info) { return info.param.name; });
 
 TEST(Generation, TheLongestLineHasSevenDigits)
 {
@@ -215,10 +214,11 @@ TEST_P(GenerationUnderAddressSpaceLimit, ReservesGrowsOrKeepsTheLinesMade)
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, GenerationUnderAddressSpaceLimit,
-    testing::Values(AddressSpaceCase{"RoomForTheWholeReservation", 64, true},
-                    AddressSpaceCase{"TooLittleForItInOnePiece", 18, false}),
-    [](const testing::TestParamInfo<AddressSpaceCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Limits, GenerationUnderAddressSpaceLimit,
+                         testing::Values(AddressSpaceCase{"RoomForTheWholeReservation", 64, true},
+                                         AddressSpaceCase{"TooLittleForItInOnePiece", 18, false}),
+                         [](const testing::TestParamInfo<AddressSpaceCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -98,10 +98,17 @@ TEST_F(Keyboard, TheFocusedListMovesItsSelectionByRowPageAndEnd)
     {
         Qt::Key key;
         int selected;
-    } steps[] = {{Qt::Key_Down, 0},         {Qt::Key_Down, 1},          {Qt::Key_Up, 0},
-                 {Qt::Key_PageDown, page},   {Qt::Key_PageDown, 2 * page}, {Qt::Key_PageUp, page},
-                 {Qt::Key_End, N},           {Qt::Key_Down, N},          {Qt::Key_PageUp, N - page},
-                 {Qt::Key_Home, 0},          {Qt::Key_Up, 0}};
+    } steps[] = {{Qt::Key_Down, 0},
+                 {Qt::Key_Down, 1},
+                 {Qt::Key_Up, 0},
+                 {Qt::Key_PageDown, page},
+                 {Qt::Key_PageDown, 2 * page},
+                 {Qt::Key_PageUp, page},
+                 {Qt::Key_End, N},
+                 {Qt::Key_Down, N},
+                 {Qt::Key_PageUp, N - page},
+                 {Qt::Key_Home, 0},
+                 {Qt::Key_Up, 0}};
     for (const auto &step : steps) {
         SCOPED_TRACE(testing::Message() << "step " << (&step - steps));
         Press(step.key);

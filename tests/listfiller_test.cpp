@@ -50,7 +50,8 @@ const char *Name(TListBoxStyle style)
 }
 
 // Both styles show the same N + 1 rows, line N included.
-struct RowsCase {
+struct RowsCase
+{
     TListBoxStyle style;
     int n;
     const char *last;
@@ -73,17 +74,16 @@ TEST_P(ListFillerRowsTest, ShowsLinesZeroToN)
     EXPECT_EQ(list.Assigns, GetParam().style == lbStandard ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ListFillerRowsTest,
-                         testing::Values(RowsCase{lbStandard, 10000, "    010000"},
-                                         RowsCase{lbStandard, 50000, "    050000"},
-                                         RowsCase{lbStandard, 1000000, "    1000000"},
-                                         RowsCase{lbVirtual, 10000, "    010000"},
-                                         RowsCase{lbVirtual, 50000, "    050000"},
-                                         RowsCase{lbVirtual, 1000000, "    1000000"}),
-                         [](const auto &info) { return Name(info.param.style) + std::to_string(info.param.n); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ListFillerRowsTest,
+    testing::Values(RowsCase{lbStandard, 10000, "    010000"}, RowsCase{lbStandard, 50000, "    050000"},
+                    RowsCase{lbStandard, 1000000, "    1000000"}, RowsCase{lbVirtual, 10000, "    010000"},
+                    RowsCase{lbVirtual, 50000, "    050000"}, RowsCase{lbVirtual, 1000000, "    1000000"}),
+    [](const auto &info) { return Name(info.param.style) + std::to_string(info.param.n); });
 
 // A second fill starts from an empty list in its own style: rows never add up.
-struct SecondFillCase {
+struct SecondFillCase
+{
     TListBoxStyle first;
     TListBoxStyle second;
 };
@@ -118,7 +118,9 @@ TEST_P(ListFillerSecondFillTest, StartsFromAnEmptyListInItsStyle)
 INSTANTIATE_TEST_SUITE_P(Styles, ListFillerSecondFillTest,
                          testing::Values(SecondFillCase{lbStandard, lbStandard}, SecondFillCase{lbVirtual, lbVirtual},
                                          SecondFillCase{lbStandard, lbVirtual}, SecondFillCase{lbVirtual, lbStandard}),
-                         [](const auto &info) { return Name(info.param.first) + std::string("Then") + Name(info.param.second); });
+                         [](const auto &info) {
+                             return Name(info.param.first) + std::string("Then") + Name(info.param.second);
+                         });
 
 TEST_F(ListFillerTest, ARefusedRowLeavesTheRowsSoFarAndResumesRedrawing)
 {
@@ -182,7 +184,8 @@ TEST_F(ListFillerTest, ANewDataListAtTheReleasedOnesAddressIsNotTakenForIt)
 }
 
 // What the filler tells the label: the start of every fill, a take-over, and the newest fill's outcome.
-struct EventsCase {
+struct EventsCase
+{
     const char *name;
     std::function<void(ListFillerTest &)> during; ///< runs at the 5th pump of the first fill, N = 20
     std::vector<std::string> events;
@@ -208,25 +211,24 @@ TEST_P(ListFillerEventsTest, TellsTheStartOfEachFillAndTheNewestOutcome)
 
 INSTANTIATE_TEST_SUITE_P(
     , ListFillerEventsTest,
-    testing::Values(
-        EventsCase{"Shown", nullptr, {"started 21", "shown 21"}},
-        EventsCase{"Released", [](ListFillerTest &t) { t.Release(); },
-                   {"started 21", "stopped"}},
-        EventsCase{"TakenOver",
-                   [](ListFillerTest &t) {
-                       t.n = 7;
-                       t.Fill(lbVirtual);
-                   },
-                   {"started 21", "superseded", "started 8", "shown 8"}},
-        EventsCase{"ReleasedThenTakenOver",
-                   [](ListFillerTest &t) {
-                       t.Release();
-                       t.n = 7;
-                       t.Fill(lbVirtual);
-                   },
-                   {"started 21", "superseded", "started 8", "shown 8"}},
-        EventsCase{"Failed", [](ListFillerTest &t) { t.limits.emplace().Limit(t.list.Rows, 3); },
-                   {"started 21", "failed"}}),
+    testing::Values(EventsCase{"Shown", nullptr, {"started 21", "shown 21"}},
+                    EventsCase{"Released", [](ListFillerTest &t) { t.Release(); }, {"started 21", "stopped"}},
+                    EventsCase{"TakenOver",
+                               [](ListFillerTest &t) {
+                                   t.n = 7;
+                                   t.Fill(lbVirtual);
+                               },
+                               {"started 21", "superseded", "started 8", "shown 8"}},
+                    EventsCase{"ReleasedThenTakenOver",
+                               [](ListFillerTest &t) {
+                                   t.Release();
+                                   t.n = 7;
+                                   t.Fill(lbVirtual);
+                               },
+                               {"started 21", "superseded", "started 8", "shown 8"}},
+                    EventsCase{"Failed",
+                               [](ListFillerTest &t) { t.limits.emplace().Limit(t.list.Rows, 3); },
+                               {"started 21", "failed"}}),
     [](const testing::TestParamInfo<EventsCase> &info) { return info.param.name; });
 
 } // namespace

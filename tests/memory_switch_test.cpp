@@ -118,14 +118,13 @@ TEST_P(MemorySwitch, FillRefillAndClearKeepEveryLineAndHoldExactlyWhatTheyNeed)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AroundEachSwitch, MemorySwitch,
-    testing::Values(SwitchCase{"DataTextOnTheHeap", kDataTextSwitch - 1},
-                    SwitchCase{"DataTextFirstMapped", kDataTextSwitch},
-                    SwitchCase{"DataTextMappedOneMore", kDataTextSwitch + 1},
-                    SwitchCase{"LineEndsJustBelow1MiB", kEndsSwitch - 1},
-                    SwitchCase{"LineEndsExactly1MiB", kEndsSwitch},
-                    SwitchCase{"LineEndsJustAbove1MiB", kEndsSwitch + 1}),
-    [](const testing::TestParamInfo<SwitchCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(AroundEachSwitch, MemorySwitch,
+                         testing::Values(SwitchCase{"DataTextOnTheHeap", kDataTextSwitch - 1},
+                                         SwitchCase{"DataTextFirstMapped", kDataTextSwitch},
+                                         SwitchCase{"DataTextMappedOneMore", kDataTextSwitch + 1},
+                                         SwitchCase{"LineEndsJustBelow1MiB", kEndsSwitch - 1},
+                                         SwitchCase{"LineEndsExactly1MiB", kEndsSwitch},
+                                         SwitchCase{"LineEndsJustAbove1MiB", kEndsSwitch + 1}),
+                         [](const testing::TestParamInfo<SwitchCase> &info) { return std::string(info.param.name); });
 
 } // namespace

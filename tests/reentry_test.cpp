@@ -30,21 +30,32 @@ enum class Act {
     LimitLines, ///< the data list runs out of memory after `value` lines
 };
 
-struct Step {
+struct Step
+{
     Act act;
     int value = 0;
 };
 
-Step Standard(int n) { return {Act::Standard, n}; }
-Step Virtual(int n) { return {Act::Virtual, n}; }
-Step LimitLines(int count) { return {Act::LimitLines, count}; }
+Step Standard(int n)
+{
+    return {Act::Standard, n};
+}
+Step Virtual(int n)
+{
+    return {Act::Virtual, n};
+}
+Step LimitLines(int count)
+{
+    return {Act::LimitLines, count};
+}
 const Step Release{Act::Release};
 const Step ReleaseKept{Act::ReleaseKept};
 
 // How a fill ended, as its click handler sees it.
 enum class Outcome { Shown, Superseded, OutOfMemory };
 
-struct ReentryCase {
+struct ReentryCase
+{
     const char *name;
     std::vector<Step> topLevel; ///< run one after another from the event loop
     std::map<int, std::vector<Step>> atPump; ///< run inside pump call k, counted from 1 over the whole case
@@ -61,7 +72,8 @@ void PrintTo(const ReentryCase &c, std::ostream *os)
 }
 
 // A released list kept alive, and what it held when it was released.
-struct KeptList {
+struct KeptList
+{
     std::unique_ptr<TStringList> list;
     std::vector<QString> lines;
 };
@@ -113,9 +125,7 @@ protected:
             released.push_back(std::move(kept));
             break;
         }
-        case Act::LimitLines:
-            limits.Limit(dataList->Lines(), step.value);
-            break;
+        case Act::LimitLines: limits.Limit(dataList->Lines(), step.value); break;
         }
     }
 
@@ -168,40 +178,117 @@ using enum Outcome;
 INSTANTIATE_TEST_SUITE_P(
     Interference, Reentry,
     testing::Values(
-        ReentryCase{"StandardInsideStandard", {Standard(20)}, {{5, {Standard(30)}}},
-                    {Superseded, Shown}, 31, lbStandard, 31, 5 + 31},
-        ReentryCase{"VirtualInsideStandard", {Standard(20)}, {{5, {Virtual(30)}}},
-                    {Superseded, Shown}, 31, lbVirtual, 31, 5 + 31},
-        ReentryCase{"StandardInsideVirtual", {Virtual(20)}, {{5, {Standard(12)}}},
-                    {Superseded, Shown}, 13, lbStandard, 13, 5 + 13},
-        ReentryCase{"ThreeDeep", {Standard(40)}, {{3, {Virtual(30)}}, {10, {Standard(15)}}},
-                    {Superseded, Superseded, Shown}, 16, lbStandard, 16, 10 + 16},
+        ReentryCase{"StandardInsideStandard",
+                    {Standard(20)},
+                    {{5, {Standard(30)}}},
+                    {Superseded, Shown},
+                    31,
+                    lbStandard,
+                    31,
+                    5 + 31},
+        ReentryCase{"VirtualInsideStandard",
+                    {Standard(20)},
+                    {{5, {Virtual(30)}}},
+                    {Superseded, Shown},
+                    31,
+                    lbVirtual,
+                    31,
+                    5 + 31},
+        ReentryCase{"StandardInsideVirtual",
+                    {Virtual(20)},
+                    {{5, {Standard(12)}}},
+                    {Superseded, Shown},
+                    13,
+                    lbStandard,
+                    13,
+                    5 + 13},
+        ReentryCase{"ThreeDeep",
+                    {Standard(40)},
+                    {{3, {Virtual(30)}}, {10, {Standard(15)}}},
+                    {Superseded, Superseded, Shown},
+                    16,
+                    lbStandard,
+                    16,
+                    10 + 16},
         // The pump after the last line is still inside the generation: the outer fill must not hand over.
-        ReentryCase{"InsideTheLastPump", {Virtual(10)}, {{11, {Standard(5)}}},
-                    {Superseded, Shown}, 6, lbStandard, 6, 11 + 6},
-        ReentryCase{"TwoPressesInOnePump", {Standard(20)}, {{5, {Standard(8), Virtual(9)}}},
-                    {Superseded, Shown, Shown}, 10, lbVirtual, 10, 5 + 9 + 10},
-        ReentryCase{"NextPressAfterAnOvertakenFill", {Standard(20), Virtual(7)}, {{5, {Standard(3)}}},
-                    {Superseded, Shown, Shown}, 8, lbVirtual, 8, 5 + 4 + 8},
-        ReentryCase{"CloseDuringFill", {Standard(30)}, {{7, {Release}}},
-                    {Superseded}, std::nullopt, lbStandard, 0, 7},
-        ReentryCase{"CloseLeavesReleasedListAlone", {Virtual(30)}, {{7, {ReleaseKept}}},
-                    {Superseded}, std::nullopt, lbVirtual, 0, 7},
-        ReentryCase{"CloseDuringInnerFill", {Standard(30)}, {{3, {Virtual(20)}}, {8, {ReleaseKept}}},
-                    {Superseded, Superseded}, std::nullopt, lbVirtual, 0, 8},
+        ReentryCase{
+            "InsideTheLastPump", {Virtual(10)}, {{11, {Standard(5)}}}, {Superseded, Shown}, 6, lbStandard, 6, 11 + 6},
+        ReentryCase{"TwoPressesInOnePump",
+                    {Standard(20)},
+                    {{5, {Standard(8), Virtual(9)}}},
+                    {Superseded, Shown, Shown},
+                    10,
+                    lbVirtual,
+                    10,
+                    5 + 9 + 10},
+        ReentryCase{"NextPressAfterAnOvertakenFill",
+                    {Standard(20), Virtual(7)},
+                    {{5, {Standard(3)}}},
+                    {Superseded, Shown, Shown},
+                    8,
+                    lbVirtual,
+                    8,
+                    5 + 4 + 8},
+        ReentryCase{"CloseDuringFill", {Standard(30)}, {{7, {Release}}}, {Superseded}, std::nullopt, lbStandard, 0, 7},
+        ReentryCase{"CloseLeavesReleasedListAlone",
+                    {Virtual(30)},
+                    {{7, {ReleaseKept}}},
+                    {Superseded},
+                    std::nullopt,
+                    lbVirtual,
+                    0,
+                    7},
+        ReentryCase{"CloseDuringInnerFill",
+                    {Standard(30)},
+                    {{3, {Virtual(20)}}, {8, {ReleaseKept}}},
+                    {Superseded, Superseded},
+                    std::nullopt,
+                    lbVirtual,
+                    0,
+                    8},
         // A log-off asks the close question and is cancelled: the window stays open without a data list.
-        ReentryCase{"CancelledCloseThenPressInSamePump", {Standard(30)}, {{4, {Release, Virtual(12)}}},
-                    {Superseded, Shown}, 13, lbVirtual, 13, 4 + 13},
-        ReentryCase{"CancelledCloseKeptThenPressInSamePump", {Virtual(30)}, {{4, {ReleaseKept, Standard(12)}}},
-                    {Superseded, Shown}, 13, lbStandard, 13, 4 + 13},
-        ReentryCase{"CancelledCloseThenLaterPress", {Virtual(30), Standard(6)}, {{4, {Release}}},
-                    {Superseded, Shown}, 7, lbStandard, 7, 4 + 7},
+        ReentryCase{"CancelledCloseThenPressInSamePump",
+                    {Standard(30)},
+                    {{4, {Release, Virtual(12)}}},
+                    {Superseded, Shown},
+                    13,
+                    lbVirtual,
+                    13,
+                    4 + 13},
+        ReentryCase{"CancelledCloseKeptThenPressInSamePump",
+                    {Virtual(30)},
+                    {{4, {ReleaseKept, Standard(12)}}},
+                    {Superseded, Shown},
+                    13,
+                    lbStandard,
+                    13,
+                    4 + 13},
+        ReentryCase{"CancelledCloseThenLaterPress",
+                    {Virtual(30), Standard(6)},
+                    {{4, {Release}}},
+                    {Superseded, Shown},
+                    7,
+                    lbStandard,
+                    7,
+                    4 + 7},
         // The inner fill runs out of memory after 8 lines: they stay, nothing is handed over, and the
         // overtaken outer fill does not hand over either.
-        ReentryCase{"InnerFillRunsOutOfMemory", {Standard(30)}, {{5, {LimitLines(8), Virtual(20)}}},
-                    {Superseded, OutOfMemory}, 8, lbVirtual, 0, 5 + 8},
-        ReentryCase{"OvertakenFillAddsNoMoreLines", {Standard(30)}, {{5, {Virtual(3), LimitLines(2)}}},
-                    {Superseded, Shown}, 4, lbVirtual, 4, 5 + 4}),
+        ReentryCase{"InnerFillRunsOutOfMemory",
+                    {Standard(30)},
+                    {{5, {LimitLines(8), Virtual(20)}}},
+                    {Superseded, OutOfMemory},
+                    8,
+                    lbVirtual,
+                    0,
+                    5 + 8},
+        ReentryCase{"OvertakenFillAddsNoMoreLines",
+                    {Standard(30)},
+                    {{5, {Virtual(3), LimitLines(2)}}},
+                    {Superseded, Shown},
+                    4,
+                    lbVirtual,
+                    4,
+                    5 + 4}),
     [](const testing::TestParamInfo<ReentryCase> &info) { return info.param.name; });
 
 } // namespace

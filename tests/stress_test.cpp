@@ -46,14 +46,16 @@ const QString kOutOfMemory = QStringLiteral("メモリが不足しています")
 
 enum class Act { PressStandard, PressVirtual, Type, Close, CancelledClose, LimitLines, Repaint, Events, KeyEnd };
 
-struct Action {
+struct Action
+{
     Act act;
     int value = 0; // the line limit
     QString text = {}; // what is typed
 };
 
 // What the window shows, to see that an overtaken fill changes nothing once it has been overtaken.
-struct Snapshot {
+struct Snapshot
+{
     int pumps = 0;
     TListBoxStyle style = lbStandard;
     int rows = 0;
@@ -62,7 +64,8 @@ struct Snapshot {
     bool operator==(const Snapshot &) const = default;
 };
 
-struct Fill {
+struct Fill
+{
     TListBoxStyle style;
     int n;
     bool limited; ///< a line limit of N or less was set on its data list before or while it ran

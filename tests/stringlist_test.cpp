@@ -11,8 +11,8 @@
 #include <QStringList>
 
 #include <iostream>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -231,8 +231,7 @@ TEST_P(TextStoreReserve, HoldsWhatItReservedOrGrows)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextStoreReserve,
-    testing::Values(ReserveCase{"Exact", 300'000, 3'000'000, true},
-                    ReserveCase{"NotReserved", 0, 0, false},
+    testing::Values(ReserveCase{"Exact", 300'000, 3'000'000, true}, ReserveCase{"NotReserved", 0, 0, false},
                     // More than the address space holds: the reservation fails, the store grows.
                     ReserveCase{"ReservationRefused", qsizetype(1) << 50, qsizetype(1) << 50, false}),
     [](const testing::TestParamInfo<ReserveCase> &info) { return info.param.name; });

@@ -229,11 +229,10 @@ TEST_P(EventPumpWay, APostedEventRunsWhileLongWorkPumps)
     EXPECT_TRUE(ran);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, EventPumpWay,
-    testing::Values(PumpWay{"ProcessMessages", [] { Application->ProcessMessages(); }},
-                    PumpWay{"Pump", [] { Application->Pump(); }}),
-    [](const testing::TestParamInfo<PumpWay> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, EventPumpWay,
+                         testing::Values(PumpWay{"ProcessMessages", [] { Application->ProcessMessages(); }},
+                                         PumpWay{"Pump", [] { Application->Pump(); }}),
+                         [](const testing::TestParamInfo<PumpWay> &info) { return std::string(info.param.name); });
 
 TEST(EventPump, AMillionCallsTurnTheEventLoopFarFewerTimes)
 {

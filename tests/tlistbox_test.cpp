@@ -152,7 +152,8 @@ TEST_F(ListBoxTest, ReadingOutsideTheRowsIsAListIndexError)
 
 TEST_F(ListBoxTest, CountIsRefusedWithTheListsNameUnlessVirtualAndNotNegative)
 {
-    struct Case {
+    struct Case
+    {
         const char *what;
         TListBoxStyle style;
         const char *name;
@@ -388,15 +389,15 @@ TEST_F(ListBoxTest, KeysMoveTheSelectionAndKeepItInView)
 {
     MakeVirtual(1000);
     const int page = WholeRowsInView() - 1;
-    struct Step {
+    struct Step
+    {
         Qt::Key key;
         int selected;
     };
     const Step steps[] = {
-        {Qt::Key_Down, 0},          {Qt::Key_Up, 0},           {Qt::Key_Down, 1},
-        {Qt::Key_PageDown, 1 + page}, {Qt::Key_End, 999},      {Qt::Key_Down, 999},
-        {Qt::Key_PageDown, 999},    {Qt::Key_PageUp, 999 - page}, {Qt::Key_Up, 998 - page},
-        {Qt::Key_Home, 0},          {Qt::Key_PageUp, 0},
+        {Qt::Key_Down, 0},        {Qt::Key_Up, 0},     {Qt::Key_Down, 1},       {Qt::Key_PageDown, 1 + page},
+        {Qt::Key_End, 999},       {Qt::Key_Down, 999}, {Qt::Key_PageDown, 999}, {Qt::Key_PageUp, 999 - page},
+        {Qt::Key_Up, 998 - page}, {Qt::Key_Home, 0},   {Qt::Key_PageUp, 0},
     };
     for (const Step &step : steps) {
         QTest::keyClick(&list, step.key);
@@ -439,7 +440,8 @@ TEST_F(ListBoxTest, AClickSelectsTheRowUnderThePointer)
 }
 
 // Painting asks for the rows in view only: as many at a million rows as at ten thousand.
-struct VisibleRowsCase {
+struct VisibleRowsCase
+{
     const char *name;
     int count;
     bool atEnd;

@@ -110,18 +110,17 @@ TEST_P(Language, GivesTheToolkitsOwnWordsInTheLocalesLanguage)
 // locale groups none; there the figures are written as in English.
 INSTANTIATE_TEST_SUITE_P(
     , Language,
-    testing::Values(
-        LanguageCase{"Japanese", QLocale(QLocale::Japanese, QLocale::Japan), true,
-                     u"1,000,001 行\n41 ms\nリスト 24.0 MB", u"生成中 49%", u"引き継ぎ", u"中止", u"失敗",
-                     u"50,001 行中 3 行目", u"元に戻す(&U)", u"上(&S)"},
-        LanguageCase{"English", QLocale(QLocale::English, QLocale::UnitedKingdom), true,
-                     u"1,000,001 rows\n41 ms\nlist 24.0 MB", u"lines 49%", u"taken over", u"stopped", u"failed",
-                     u"row 3 of 50,001", u"&Undo", u"&Step up"},
-        LanguageCase{"CLocale", QLocale::c(), false, u"1,000,001 rows\n41 ms\nlist 24.0 MB", u"lines 49%",
-                     u"taken over", u"stopped", u"failed", u"row 3 of 50001", u"&Undo", u"&Step up"},
-        LanguageCase{"GermanHasNoTranslation", QLocale(QLocale::German, QLocale::Germany), false,
-                     u"1.000.001 rows\n41 ms\nlist 24,0 MB", u"lines 49%", u"taken over", u"stopped", u"failed",
-                     u"row 3 of 50.001", u"&Rückgängig", u"&Inkrementieren"}),
+    testing::Values(LanguageCase{"Japanese", QLocale(QLocale::Japanese, QLocale::Japan), true,
+                                 u"1,000,001 行\n41 ms\nリスト 24.0 MB", u"生成中 49%", u"引き継ぎ", u"中止", u"失敗",
+                                 u"50,001 行中 3 行目", u"元に戻す(&U)", u"上(&S)"},
+                    LanguageCase{"English", QLocale(QLocale::English, QLocale::UnitedKingdom), true,
+                                 u"1,000,001 rows\n41 ms\nlist 24.0 MB", u"lines 49%", u"taken over", u"stopped",
+                                 u"failed", u"row 3 of 50,001", u"&Undo", u"&Step up"},
+                    LanguageCase{"CLocale", QLocale::c(), false, u"1,000,001 rows\n41 ms\nlist 24.0 MB", u"lines 49%",
+                                 u"taken over", u"stopped", u"failed", u"row 3 of 50001", u"&Undo", u"&Step up"},
+                    LanguageCase{"GermanHasNoTranslation", QLocale(QLocale::German, QLocale::Germany), false,
+                                 u"1.000.001 rows\n41 ms\nlist 24,0 MB", u"lines 49%", u"taken over", u"stopped",
+                                 u"failed", u"row 3 of 50.001", u"&Rückgängig", u"&Inkrementieren"}),
     [](const testing::TestParamInfo<LanguageCase> &info) { return info.param.name; });
 
 } // namespace

@@ -322,8 +322,9 @@ TEST_F(SpinEditTest, SetValueClamps)
     const struct
     {
         int set, shown;
-    } cases[] = {{5, 10'000}, {INT_MIN, 10'000}, {10'000, 10'000}, {777'777, 777'777},
-                 {1'000'000, 1'000'000}, {1'000'001, 1'000'000}, {INT_MAX, 1'000'000}};
+    } cases[] = {{5, 10'000},         {INT_MIN, 10'000},      {10'000, 10'000},
+                 {777'777, 777'777},  {1'000'000, 1'000'000}, {1'000'001, 1'000'000},
+                 {INT_MAX, 1'000'000}};
     for (const auto &c : cases) {
         FEntry->SetValue(c.set);
         EXPECT_EQ(FEntry->text(), QString::number(c.shown)) << c.set;

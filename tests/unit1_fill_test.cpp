@@ -56,7 +56,8 @@ protected:
 };
 
 // Both buttons show lines 0 to N, and the keyboard reaches line N.
-struct RowsCase {
+struct RowsCase
+{
     Press press;
     int n;
     const char *last;
@@ -92,17 +93,16 @@ TEST_P(WindowRowsTest, ShowsLinesZeroToNAndEndReachesLineN)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, WindowRowsTest,
-                         testing::Values(RowsCase{Press::Standard, 10000, "    010000"},
-                                         RowsCase{Press::Standard, 50000, "    050000"},
-                                         RowsCase{Press::Standard, 1000000, "    1000000"},
-                                         RowsCase{Press::Virtual, 10000, "    010000"},
-                                         RowsCase{Press::Virtual, 50000, "    050000"},
-                                         RowsCase{Press::Virtual, 1000000, "    1000000"}),
-                         [](const auto &info) { return Name(info.param.press) + std::to_string(info.param.n); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, WindowRowsTest,
+    testing::Values(RowsCase{Press::Standard, 10000, "    010000"}, RowsCase{Press::Standard, 50000, "    050000"},
+                    RowsCase{Press::Standard, 1000000, "    1000000"}, RowsCase{Press::Virtual, 10000, "    010000"},
+                    RowsCase{Press::Virtual, 50000, "    050000"}, RowsCase{Press::Virtual, 1000000, "    1000000"}),
+    [](const auto &info) { return Name(info.param.press) + std::to_string(info.param.n); });
 
 // A second press starts from an empty list in its own style, looked at while the lines are generated.
-struct SecondPressCase {
+struct SecondPressCase
+{
     Press first;
     Press second;
 };
@@ -137,12 +137,11 @@ TEST_P(WindowSecondPressTest, EmptiesTheListBeforeGenerating)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Presses, WindowSecondPressTest,
-                         testing::Values(SecondPressCase{Press::Standard, Press::Standard},
-                                         SecondPressCase{Press::Virtual, Press::Virtual},
-                                         SecondPressCase{Press::Standard, Press::Virtual},
-                                         SecondPressCase{Press::Virtual, Press::Standard}),
-                         [](const auto &info) { return Name(info.param.first) + std::string("Then") + Name(info.param.second); });
+INSTANTIATE_TEST_SUITE_P(
+    Presses, WindowSecondPressTest,
+    testing::Values(SecondPressCase{Press::Standard, Press::Standard}, SecondPressCase{Press::Virtual, Press::Virtual},
+                    SecondPressCase{Press::Standard, Press::Virtual}, SecondPressCase{Press::Virtual, Press::Standard}),
+    [](const auto &info) { return Name(info.param.first) + std::string("Then") + Name(info.param.second); });
 
 TEST_F(WindowFillTest, ARowTheListCannotTakeIsReportedAndTheProgramGoesOn)
 {

@@ -212,8 +212,7 @@ TEST_F(Form1Test, TheLayoutSetsOnlyPropertiesTheControlsHave)
         for (const QByteArray &name : object->dynamicPropertyNames())
             if (!name.startsWith("_q_"))
                 names << QString::fromLatin1(name);
-        EXPECT_TRUE(names.isEmpty()) << object->objectName().toStdString() << " ("
-                                     << object->metaObject()->className()
+        EXPECT_TRUE(names.isEmpty()) << object->objectName().toStdString() << " (" << object->metaObject()->className()
                                      << "): " << names.join(u", ").toStdString();
     }
 }

@@ -26,7 +26,8 @@ QString CannotInsertLine()
 
 QString CountNeedsVirtualStyle(const QString &listName)
 {
-    return QStringLiteral("リストボックス (%1) の Count を設定するには Virtual スタイルでなければなりません").arg(listName);
+    return QStringLiteral("リストボックス (%1) の Count を設定するには Virtual スタイルでなければなりません")
+        .arg(listName);
 }
 
 QString CountRejected(const QString &listName)

@@ -12,8 +12,8 @@ namespace {
 constexpr int kMaxDigits = 10; // digits of the largest 32-bit magnitude, 2147483648
 constexpr int kMaxPrecision = 64;
 
-constexpr unsigned kPowersOfTen[kMaxDigits] = {1,       10,       100,       1000,      10000,
-                                               100000,  1000000,  10000000,  100000000, 1000000000};
+constexpr unsigned kPowersOfTen[kMaxDigits] = {1,      10,      100,      1000,      10000,
+                                               100000, 1000000, 10000000, 100000000, 1000000000};
 
 // "00", "01", ..., "99", one after another.
 constexpr auto kDigitPairs = [] {

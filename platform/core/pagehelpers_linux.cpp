@@ -259,8 +259,8 @@ private:
             if (part.Next >= part.Limit || RegionBusy(part.Begin + part.Next))
                 continue;
             if (!best || part.Job < best->Job
-                || (part.Job == best->Job && double(part.Next) / double(part.Bytes)
-                                                 < double(best->Next) / double(best->Bytes)))
+                || (part.Job == best->Job
+                    && double(part.Next) / double(part.Bytes) < double(best->Next) / double(best->Bytes)))
                 best = &part;
         }
         return best;
@@ -284,8 +284,8 @@ private:
     void MapOne(std::unique_lock<std::mutex> &lock, TPart &part)
     {
         char *const at = part.Begin + part.Next;
-        const size_t bytes = std::min((RegionOf(at) + 1) * kRegion - reinterpret_cast<uintptr_t>(at),
-                                      part.Bytes - part.Next);
+        const size_t bytes =
+            std::min((RegionOf(at) + 1) * kRegion - reinterpret_cast<uintptr_t>(at), part.Bytes - part.Next);
         // A piece may reach past a limit; limits only pace the work.
         part.Next += bytes;
         ++part.Busy;
@@ -339,8 +339,7 @@ private:
 void Prefault(void *first, size_t firstBytes, void *second, size_t secondBytes) noexcept
 {
     if (first || second)
-        THelpers::Instance().Prefault(static_cast<char *>(first), firstBytes, static_cast<char *>(second),
-                                      secondBytes);
+        THelpers::Instance().Prefault(static_cast<char *>(first), firstBytes, static_cast<char *>(second), secondBytes);
 }
 
 void Pace(const void *block, size_t bytes) noexcept

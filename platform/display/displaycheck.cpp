@@ -49,8 +49,8 @@ TRequest ReadRequest(int argc, const char *const *argv)
 {
     TRequest request;
     // The toolkit's own choice: X, or Wayland first in a Wayland session.
-    request.Platforms = qgetenv("XDG_SESSION_TYPE") == "wayland" ? QStringLiteral("wayland;xcb")
-                                                                  : QStringLiteral("xcb");
+    request.Platforms =
+        qgetenv("XDG_SESSION_TYPE") == "wayland" ? QStringLiteral("wayland;xcb") : QStringLiteral("xcb");
     if (const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM"); !platform.isEmpty()) {
         request.Platforms = platform;
         request.PlatformAsked = true;
@@ -100,8 +100,8 @@ bool XReachable(const QByteArray &display)
 // The compositor's socket, found as the Wayland client library finds it.
 QByteArray WaylandSocket()
 {
-    const QByteArray name = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? QByteArray("wayland-0")
-                                                                          : qgetenv("WAYLAND_DISPLAY");
+    const QByteArray name =
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? QByteArray("wayland-0") : qgetenv("WAYLAND_DISPLAY");
     if (name.startsWith('/'))
         return name;
     const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
@@ -146,8 +146,7 @@ QString CannotStart(const QString &platform, const TRequest &request, const QStr
         return QStringLiteral("cannot open the display %1; %2")
             .arg(QString::fromLocal8Bit(request.Display), kNoScreenHint);
     if (wayland && !WaylandReachable())
-        return QStringLiteral("cannot reach the Wayland compositor at %1")
-            .arg(QString::fromLocal8Bit(WaylandSocket()));
+        return QStringLiteral("cannot reach the Wayland compositor at %1").arg(QString::fromLocal8Bit(WaylandSocket()));
     return {};
 }
 
