@@ -74,7 +74,9 @@ class LimitedProgram(Program):
         environment.update(DISPLAY=x_server.name, XDG_RUNTIME_DIR=runtime_dir,
                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         self.started = time.monotonic()
-        self.process = subprocess.Popen(command, env=environment, stderr=subprocess.DEVNULL, start_new_session=True)
+        # Nothing of the program's holds this run's output open: a run that ends early is then told at once.
+        self.process = subprocess.Popen(command, env=environment, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL, start_new_session=True)
         self.display = display.Display(x_server.name)
         self.root = self.display.screen().root
         self.window = None
