@@ -17,6 +17,7 @@ from memorylimit import MESSAGES, dismiss_message, limit, outcome, rows_shown, s
 from window import BUTTON, find_application, set_n, wait_idle
 
 RESERVE_MB = 16
+ARENA_MB = 64  # the address space of one of the C library's heaps for threads
 IDLE_S = 31  # longer than Qt's thread pool lets an idle thread live by default
 # The cap, below what the program uses when the button is pressed: nothing more fits until the program
 # gives back the room it keeps for the report, which is then all the room there is.
@@ -66,7 +67,9 @@ def test(executable):
             for button in ("lbVirtual", "lbStandard"):
                 fill(program, button, 1000000, f"{button} in round {turn + 1}")
         grown_mb = status_kb(program, "VmSize") // 1024 - first_mb
-        check(grown_mb < 4 * RESERVE_MB, f"the address space grew by {grown_mb} MB over six fills")
+        # A thread that the C library gives a heap of its own takes 64 MB of address space at once, which a
+        # busy machine makes likelier; a reserve mapped anew at every pump takes gigabytes.
+        check(grown_mb < 4 * ARENA_MB, f"the address space grew by {grown_mb} MB over six fills")
         check(reserve_blocks(program) == 1, f"{reserve_blocks(program)} blocks kept for reports, not 1")
 
         # A small fill gives back the memory of the large ones, so that the next large one needs new memory.
