@@ -47,12 +47,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "listfill: %s\n", qPrintable(reason));
         return 1;
     }
-    QApplication::setWindowIcon(ProgramIcon());
+    // The icon theme's lookup and the icon's images would hold the window up: set once it is there.
+    Application->WhenShown([] { QApplication::setWindowIcon(ProgramIcon()); });
     QTranslator translation, toolkitTranslation;
     InstallTranslation(translation, QLocale::system());
     InstallToolkitTranslation(toolkitTranslation, QLocale::system());
     Application->SetMainFormOnTaskBar(true);
     Application->CreateForm(Form1);
-    Application->Run();
-    return 0;
+    return Application->Run();
 }

@@ -411,7 +411,10 @@ int main(int argc, char **argv)
     }
     TApplication application(argc, argv);
     const int toolkitThreads = ToolkitThreads(AskedPlatforms(argc, argv));
-    if (const QString reason = application.Initialize(toolkitThreads); !reason.isEmpty()) {
+    QString reason = application.Initialize(toolkitThreads);
+    if (reason.isEmpty())
+        reason = application.FinishStarting();
+    if (!reason.isEmpty()) {
         std::fprintf(stderr, "listfill_bench: %s\n", qPrintable(reason));
         return 1;
     }

@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
+#include <utility>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -76,10 +79,26 @@ QString TApplication::Initialize(int toolkitThreads)
     // the window as the close box does (Qt turns the session manager's "die" into a quit, which closes
     // every window), so the close question is asked then, once.
 
-    if (PrepareToolkitPool(startable - toolkitThreads) == 0)
-        return TooFewThreads(needed, toolkitThreads);
+    FToolkitThreads = toolkitThreads;
+    FPoolThreads = startable - toolkitThreads;
     FErrorReport.Prepare();
     return {};
+}
+
+QString TApplication::FinishStarting()
+{
+    // The pool's threads are started here, after the window has appeared, but still before any input
+    // is handled, so while memory and threads are as plentiful as they were at start.
+    if (PrepareToolkitPool(FPoolThreads) == 0)
+        return TooFewThreads(FToolkitThreads + 1, FToolkitThreads);
+    FErrorReport.PrepareMessageBox();
+    ReleaseStartupMemory();
+    return {};
+}
+
+void TApplication::WhenShown(std::function<void()> work)
+{
+    FWhenShown.push_back(std::move(work));
 }
 
 QString TApplication::TooFewThreads(int needed, int startable)
@@ -100,16 +119,22 @@ void TApplication::Adopt(std::unique_ptr<TForm> form)
     FForms.push_back(std::move(form));
 }
 
-void TApplication::Run()
+int TApplication::Run()
 {
     if (!FMainForm)
-        return;
+        return 0;
     FMainForm->Show();
+    // What the window does not need in order to appear waits for the event loop's first turn, which
+    // sends the window system the window that Show made.
     QTimer::singleShot(0, FApp.get(), [this] {
-        FErrorReport.PrepareMessageBox();
-        ReleaseStartupMemory();
+        for (const std::function<void()> &work : std::exchange(FWhenShown, {}))
+            work();
+        if (const QString reason = FinishStarting(); !reason.isEmpty()) {
+            std::fprintf(stderr, "listfill: %s\n", qPrintable(reason));
+            QCoreApplication::exit(1);
+        }
     });
-    QApplication::exec();
+    return QApplication::exec();
 }
 
 void TApplication::ReleaseStartupMemory()

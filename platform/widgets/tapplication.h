@@ -27,15 +27,24 @@ public:
 
     /// Starts the toolkit. Forms are laid out in pixels for 96 dots per inch, and drawn at the desktop's
     /// scale: the whole window is enlarged by it, and the style measures as at 96 dots per inch. It also
-    /// readies, while memory is plentiful, what reporting an error needs once memory has run out: the error
-    /// report's reserve of address space, and the toolkit's thread pool, which could not start its threads
-    /// then (see PrepareToolkitPool).
+    /// readies, while memory is plentiful, the error report's reserve of address space.
     ///
     /// `toolkitThreads` are the threads that the toolkit starts for itself on its platform besides its
     /// pool's (see ToolkitThreads). Where the system lets the program start fewer threads than those and
     /// one for the pool, the toolkit would wait for good; then it is not started, and Initialize returns
     /// why, in one line. It returns an empty text once the toolkit runs.
     [[nodiscard]] QString Initialize(int toolkitThreads = 0);
+
+    /// Readies what reporting an error needs once memory has run out and the window does not need in
+    /// order to appear: the toolkit's thread pool, which could not start its threads then (see
+    /// PrepareToolkitPool), and the error report's message box; then gives the heap's freed start-up
+    /// pages back. Run calls it once the main form is up; a program that never calls Run calls it after
+    /// Initialize. Returns why, in one line, when the pool could start no thread, else an empty text.
+    [[nodiscard]] QString FinishStarting();
+
+    /// Runs `work` in the event loop's first turn after Run has shown the main form, before
+    /// FinishStarting: for what the window need not wait for, such as its icon.
+    void WhenShown(std::function<void()> work);
 
     /// Whether the main form, not a hidden application window, carries the task-bar button.
     /// Every top-level window has its own on the desktops we run on, so this is only remembered.
@@ -54,8 +63,9 @@ public:
 
     TForm *MainForm() const { return FMainForm; }
 
-    /// Shows the main form and runs the event loop until the main form closes.
-    void Run();
+    /// Shows the main form and runs the event loop until the main form closes. Returns the program's exit
+    /// code: 0, or 1 when FinishStarting failed, which it says on standard error.
+    int Run();
 
     /// Handles the window events waiting in the queue and returns without waiting. Long work calls this
     /// often, so it asks the toolkit only about once a millisecond and returns at once in between
@@ -77,6 +87,9 @@ private:
     std::vector<std::unique_ptr<TForm>> FForms;
     TForm *FMainForm = nullptr;
     bool FMainFormOnTaskBar = false;
+    int FToolkitThreads = 0;
+    int FPoolThreads = 0;
+    std::vector<std::function<void()>> FWhenShown;
     TPumpThrottle FThrottle;
 };
 
