@@ -3,12 +3,14 @@
 
 #include <core/threadprobe.h>
 #include <widgets/accessiblefactory.h>
+#include <widgets/fontwarmup.h>
 #include <widgets/tform.h>
 #include <widgets/toolkitpool.h>
 
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -60,9 +62,13 @@ QString TApplication::Initialize(int toolkitThreads)
     // Counted before the toolkit starts a thread of its own: it waits for good on one that could not
     // start. Its pool takes what is left, and our page helpers, which start later, what the pool leaves.
     const int needed = toolkitThreads + 1;
-    const int startable = StartableThreads(toolkitThreads + kMostToolkitPoolThreads);
+    const int wanted = toolkitThreads + kMostToolkitPoolThreads;
+    const int startable = StartableThreads(wanted + 1);
     if (startable < needed)
         return TooFewThreads(needed, startable);
+    // The font configuration is read meanwhile on a thread of its own, where one is to spare beside the
+    // toolkit's, which start while it runs, and the pool's, which start once it has ended.
+    const TFontWarmUp fonts(startable > wanted);
     // Forms are laid out in pixels for 96 dots per inch and drawn at the desktop's scale, as the desktop
     // shows a program that says nothing about resolution: the toolkit scales every window by the screen's
     // factor (from Xft.dpi under X, the output's scale under Wayland, times QT_SCALE_FACTOR), exactly,
@@ -80,7 +86,7 @@ QString TApplication::Initialize(int toolkitThreads)
     // every window), so the close question is asked then, once.
 
     FToolkitThreads = toolkitThreads;
-    FPoolThreads = startable - toolkitThreads;
+    FPoolThreads = std::min(startable, wanted) - toolkitThreads;
     FErrorReport.Prepare();
     return {};
 }
