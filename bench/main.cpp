@@ -423,6 +423,7 @@ int main(int argc, char **argv)
         return 2;
 
     if (options->TextbookWindow) {
+        QCoreApplication::setApplicationName(QStringLiteral("listfill")); // as outside.py finds the program
         const QFont font = TForm1().font(); // the same font as the program's window
         TextbookWindow window(font);
         window.show();
