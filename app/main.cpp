@@ -3,9 +3,9 @@
 #include <app/programicon.h>
 #include <app/translation.h>
 #include <app/unit1.h>
-#include <display/displaycheck.h>
-#include <display/toolkitthreads.h>
 #include <widgets/tapplication.h>
+#include <toolkit/displaycheck.h>
+#include <toolkit/toolkitthreads.h>
 
 #include <listfill-config.h>
 

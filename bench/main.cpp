@@ -9,10 +9,10 @@
 #include "textbook.h"
 #include <app/unit1.h>
 #include <core/tstringlist.h>
-#include <display/displaycheck.h>
-#include <display/toolkitthreads.h>
 #include <fill/generation.h>
 #include <widgets/tapplication.h>
+#include <toolkit/displaycheck.h>
+#include <toolkit/toolkitthreads.h>
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include <widgets/tapplication.h>
 
-#include <core/threadprobe.h>
 #include <widgets/accessiblefactory.h>
 #include <widgets/tform.h>
-#include <widgets/toolkitpool.h>
+#include <toolkit/threadprobe.h>
+#include <toolkit/toolkitpool.h>
 
 #include <QApplication>
 #include <QTimer>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include <display/displaycheck.h>
+#include <toolkit/displaycheck.h>
 
 #include <QDir>
 #include <QJsonArray>

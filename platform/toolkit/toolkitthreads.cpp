@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include <display/toolkitthreads.h>
+#include <toolkit/toolkitthreads.h>
 
 #include <QList>
 
