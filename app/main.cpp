@@ -4,8 +4,6 @@
 #include <app/translation.h>
 #include <app/unit1.h>
 #include <widgets/tapplication.h>
-#include <toolkit/displaycheck.h>
-#include <toolkit/toolkitthreads.h>
 
 #include <listfill-config.h>
 
@@ -34,16 +32,11 @@ int main(int argc, char *argv[])
     const TCommandLine commandLine(Arguments(argc, argv), QStringLiteral(LISTFILL_VERSION));
     if (commandLine.Request() != TCommandLine::Run)
         return commandLine.Answer();
-    // Asked before the toolkit starts, since it aborts on a display it cannot open.
-    if (const QString reason = PrepareDisplay(argc, argv); !reason.isEmpty()) {
-        std::fprintf(stderr, "listfill: %s\n", qPrintable(reason));
-        return 1;
-    }
     TApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(LISTFILL_APP_ID)); // the menu entry's id
-    // Where the toolkit could not start the threads it needs, it would wait for good instead.
-    const int toolkitThreads = ToolkitThreads(AskedPlatforms(argc, argv));
-    if (const QString reason = Application->Initialize(toolkitThreads); !reason.isEmpty()) {
+    // Starts the toolkit, or tells in one line why it cannot: it would abort on a display it cannot open,
+    // and wait for good on a thread it could not start.
+    if (const QString reason = Application->Initialize(); !reason.isEmpty()) {
         std::fprintf(stderr, "listfill: %s\n", qPrintable(reason));
         return 1;
     }

@@ -11,8 +11,6 @@
 #include <core/tstringlist.h>
 #include <fill/generation.h>
 #include <widgets/tapplication.h>
-#include <toolkit/displaycheck.h>
-#include <toolkit/toolkitthreads.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -405,14 +403,9 @@ std::optional<TOptions> ParseOptions(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
-    if (const QString reason = PrepareDisplay(argc, argv); !reason.isEmpty()) {
-        std::fprintf(stderr, "listfill_bench: %s (or set QT_QPA_PLATFORM=offscreen)\n", qPrintable(reason));
-        return 1;
-    }
     TApplication application(argc, argv);
-    const int toolkitThreads = ToolkitThreads(AskedPlatforms(argc, argv));
-    if (const QString reason = application.Initialize(toolkitThreads); !reason.isEmpty()) {
-        std::fprintf(stderr, "listfill_bench: %s\n", qPrintable(reason));
+    if (const QString reason = application.Initialize(); !reason.isEmpty()) {
+        std::fprintf(stderr, "listfill_bench: %s (or set QT_QPA_PLATFORM=offscreen)\n", qPrintable(reason));
         return 1;
     }
     const std::optional<TOptions> options = ParseOptions(QCoreApplication::arguments());

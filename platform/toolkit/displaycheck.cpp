@@ -152,7 +152,7 @@ QString CannotStart(const QString &platform, const TRequest &request, const QStr
 
 } // namespace
 
-QString PrepareDisplay(int argc, const char *const *argv)
+TDisplayCheck PrepareDisplay(int argc, const char *const *argv)
 {
     TRequest request = ReadRequest(argc, argv);
     if (!request.PlatformAsked && request.Display.isEmpty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
@@ -165,14 +165,9 @@ QString PrepareDisplay(int argc, const char *const *argv)
     for (const QString &platform : request.Platforms.split(u';', Qt::SkipEmptyParts)) {
         const QString reason = CannotStart(platform, request, installed);
         if (reason.isEmpty())
-            return {};
+            return {{}, request.Platforms};
         if (firstReason.isEmpty())
             firstReason = reason;
     }
-    return firstReason;
-}
-
-QString AskedPlatforms(int argc, const char *const *argv)
-{
-    return ReadRequest(argc, argv).Platforms;
+    return {firstReason, request.Platforms};
 }

@@ -25,17 +25,11 @@ public:
     TApplication(const TApplication &) = delete;
     TApplication &operator=(const TApplication &) = delete;
 
-    /// Starts the toolkit. Forms are laid out in pixels for 96 dots per inch, and drawn at the desktop's
-    /// scale: the whole window is enlarged by it, and the style measures as at 96 dots per inch. It also
-    /// readies, while memory is plentiful, what reporting an error needs once memory has run out: the error
-    /// report's reserve of address space, and the toolkit's thread pool, which could not start its threads
-    /// then (see PrepareToolkitPool).
-    ///
-    /// `toolkitThreads` are the threads that the toolkit starts for itself on its platform besides its
-    /// pool's (see ToolkitThreads). Where the system lets the program start fewer threads than those and
-    /// one for the pool, the toolkit would wait for good; then it is not started, and Initialize returns
-    /// why, in one line. It returns an empty text once the toolkit runs.
-    [[nodiscard]] QString Initialize(int toolkitThreads = 0);
+    /// Starts the toolkit (StartToolkit), with what escapes an event's handling reported by the error
+    /// report. It also readies, while memory is plentiful, what reporting an error needs once memory has
+    /// run out: the error report's reserve of address space. Returns why the toolkit could not start, in
+    /// one line, or an empty text once it runs.
+    [[nodiscard]] QString Initialize();
 
     /// Whether the main form, not a hidden application window, carries the task-bar button.
     /// Every top-level window has its own on the desktops we run on, so this is only remembered.
@@ -66,7 +60,6 @@ public:
     std::function<void()> OnProcessMessages;
 
 private:
-    static QString TooFewThreads(int needed, int startable);
     void Adopt(std::unique_ptr<TForm> form);
     static void ReleaseStartupMemory();
 
