@@ -25,7 +25,7 @@ constexpr TToolkitOption kToolkitOptions[] = {
     {"widgetcount", nullptr, "Tells at the end how many widgets were left undestroyed."},
     {"nograb", nullptr, "Never grabs the mouse or the keyboard."},
     {"dograb", nullptr, "Grabs the mouse and the keyboard even when running under a debugger."},
-    {"sync", nullptr, "Talks to the X server synchronously (for debugging)."},
+    {"sync", nullptr, "Talks to the X server synchronously (for debugging).", true},
     {"testability", nullptr, "Loads the testability plugin."},
 };
 

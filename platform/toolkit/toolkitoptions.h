@@ -10,6 +10,7 @@ struct TToolkitOption
     const char *Name; // without its dash
     const char *ValueName; // null for a switch
     const char *Description;
+    bool LeftInArgv = false; // accepted, but left in the command line by the toolkit when it starts
 };
 
 /// The toolkit's options, each with its value if it takes one, so that the program's own reading of the
