@@ -1,22 +1,20 @@
 // SPDX-License-Identifier: MIT
-#include <core/podbuffer.h>
+#include <core/podmemory.h>
 
-#include <cstdlib>
-
-#if defined(__linux__)
 #include <core/pagehelpers.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
-#endif
 
 namespace PodMemory {
-
-#if defined(__linux__)
 
 namespace {
 
@@ -200,34 +198,5 @@ void Copy(void *target, const void *source, size_t bytes) noexcept
     else
         PageHelpers::Copy(target, source, bytes);
 }
-
-#else
-
-void *Resize(void *block, size_t, size_t &newBytes)
-{
-    void *resized = std::realloc(block, newBytes);
-    if (!resized)
-        throw std::bad_alloc();
-    return resized;
-}
-
-void Free(void *block, size_t) noexcept
-{
-    std::free(block);
-}
-
-size_t KeptBytes() noexcept
-{
-    return 0;
-}
-
-void GiveBackKept() noexcept {}
-
-void Copy(void *target, const void *source, size_t bytes) noexcept
-{
-    std::memcpy(target, source, bytes);
-}
-
-#endif
 
 } // namespace PodMemory
