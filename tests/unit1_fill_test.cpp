@@ -35,8 +35,10 @@ protected:
     void SetUp() override
     {
         ErrorReport->OnException = [this](const QString &message) { messages << message; };
-        QObject::connect(form.ListBox1, &TListBox::OnData,
-                         [this](QWidget *, int index, QString &data) { answers.emplace_back(index, data); });
+        form.ListBox1->SetOnData([this](QWidget *control, int index, QString &data) {
+            form.ListBox1Data(control, index, data);
+            answers.emplace_back(index, data);
+        });
         form.Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     }
