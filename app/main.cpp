@@ -44,7 +44,6 @@ int main(int argc, char *argv[])
     QTranslator translation, toolkitTranslation;
     InstallTranslation(translation, QLocale::system());
     InstallToolkitTranslation(toolkitTranslation, QLocale::system());
-    Application->SetMainFormOnTaskBar(true);
     Application->CreateForm(Form1);
     Application->Run();
     return 0;

@@ -31,11 +31,6 @@ public:
     /// one line, or an empty text once it runs.
     [[nodiscard]] QString Initialize();
 
-    /// Whether the main form, not a hidden application window, carries the task-bar button.
-    /// Every top-level window has its own on the desktops we run on, so this is only remembered.
-    bool MainFormOnTaskBar() const { return FMainFormOnTaskBar; }
-    void SetMainFormOnTaskBar(bool value) { FMainFormOnTaskBar = value; }
-
     /// Creates a form of class T and stores it in `reference`. The first form created becomes the main
     /// form, whose closing ends the event loop. The application owns its forms.
     template <class T>
@@ -45,8 +40,6 @@ public:
         reference = form.get();
         Adopt(std::move(form));
     }
-
-    TForm *MainForm() const { return FMainForm; }
 
     /// Shows the main form and runs the event loop until the main form closes.
     void Run();
@@ -69,7 +62,6 @@ private:
     std::unique_ptr<QApplication> FApp;
     std::vector<std::unique_ptr<TForm>> FForms;
     TForm *FMainForm = nullptr;
-    bool FMainFormOnTaskBar = false;
     TPumpThrottle FThrottle;
 };
 
