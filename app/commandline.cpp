@@ -2,19 +2,21 @@
 #include <app/commandline.h>
 #include <toolkit/toolkitoptions.h>
 
+#include <listfill-config.h>
+
 #include <QCommandLineParser>
 
 #include <cstdio>
 
 namespace {
 
-const QString kUsage = QStringLiteral("Usage: listfill [--help] [--version] [Qt's options]");
+const QString kUsage = QStringLiteral("Usage: " LISTFILL_NAME " [--help] [--version] [Qt's options]");
 
 // The parser's help, whose first line would name the program as "<executable_name>" before the toolkit
 // has started.
 QString HelpText(const QCommandLineParser &parser)
 {
-    return QStringLiteral("Usage: listfill [options]\n") + parser.helpText().section(u'\n', 1);
+    return QStringLiteral("Usage: " LISTFILL_NAME " [options]\n") + parser.helpText().section(u'\n', 1);
 }
 
 // The parser of the program's options, and of the toolkit's, which --help-all lists and --help does not.
@@ -62,7 +64,7 @@ TCommandLine::TCommandLine(const QStringList &arguments, const QString &version)
         FText = HelpText(p.Parser);
     } else if (p.Parser.isSet(p.Version)) {
         FRequest = Version;
-        FText = QStringLiteral("listfill %1\n").arg(version);
+        FText = QStringLiteral(LISTFILL_NAME " %1\n").arg(version);
     }
 }
 
@@ -73,7 +75,7 @@ int TCommandLine::Answer() const
     case Help:
     case HelpAll:
     case Version: std::fputs(qPrintable(FText), stdout); return 0;
-    case Refused: std::fprintf(stderr, "listfill: %s %s\n", qPrintable(FText), qPrintable(kUsage)); return 2;
+    case Refused: std::fprintf(stderr, LISTFILL_NAME ": %s %s\n", qPrintable(FText), qPrintable(kUsage)); return 2;
     }
     return 0;
 }

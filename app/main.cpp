@@ -37,7 +37,7 @@ int main(int argc, char *argv[])
     // Starts the toolkit, or tells in one line why it cannot: it would abort on a display it cannot open,
     // and wait for good on a thread it could not start.
     if (const QString reason = Application->Initialize(); !reason.isEmpty()) {
-        std::fprintf(stderr, "listfill: %s\n", qPrintable(reason));
+        std::fprintf(stderr, LISTFILL_NAME ": %s\n", qPrintable(reason));
         return 1;
     }
     QApplication::setWindowIcon(ProgramIcon());

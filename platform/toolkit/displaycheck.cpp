@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <toolkit/displaycheck.h>
 
+#include <listfill-config.h>
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -18,7 +20,7 @@
 
 namespace {
 
-const QString kNoScreenHint = QStringLiteral("to run without a screen, use: xvfb-run -a listfill");
+const QString kNoScreenHint = QStringLiteral("to run without a screen, use: xvfb-run -a " LISTFILL_NAME);
 
 // What the command line and the environment ask of the window system.
 struct TRequest

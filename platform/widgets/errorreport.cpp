@@ -3,6 +3,8 @@
 
 #include <core/errors.h>
 
+#include <listfill-config.h>
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -32,7 +34,7 @@ void WriteLine(std::exception_ptr error, const QByteArray &programName, const QB
         text = e.what();
     } catch (...) {
     }
-    std::fprintf(stderr, "%s: %s\n", programName.isEmpty() ? "listfill" : programName.constData(), text);
+    std::fprintf(stderr, "%s: %s\n", programName.isEmpty() ? LISTFILL_NAME : programName.constData(), text);
 }
 } // namespace
 
