@@ -51,19 +51,19 @@ TCommandLine::TCommandLine(const QStringList &arguments, const QString &version)
 {
     TParser p(false);
     if (!p.Parser.parse(arguments)) {
-        FRequest = Refused;
+        FRequest = TRequest::Refused;
         FText = p.Parser.errorText();
     } else if (const QStringList extra = p.Parser.positionalArguments(); !extra.isEmpty()) {
-        FRequest = Refused;
+        FRequest = TRequest::Refused;
         FText = QStringLiteral("takes no arguments, but was given '%1'.").arg(extra.join(QStringLiteral("' '")));
     } else if (p.Parser.isSet(QStringLiteral("help-all"))) {
-        FRequest = HelpAll;
+        FRequest = TRequest::HelpAll;
         FText = HelpText(TParser(true).Parser);
     } else if (p.Parser.isSet(p.Help)) {
-        FRequest = Help;
+        FRequest = TRequest::Help;
         FText = HelpText(p.Parser);
     } else if (p.Parser.isSet(p.Version)) {
-        FRequest = Version;
+        FRequest = TRequest::Version;
         FText = QStringLiteral(LISTFILL_NAME " %1\n").arg(version);
     }
 }
@@ -71,11 +71,13 @@ TCommandLine::TCommandLine(const QStringList &arguments, const QString &version)
 int TCommandLine::Answer() const
 {
     switch (FRequest) {
-    case Run: break;
-    case Help:
-    case HelpAll:
-    case Version: std::fputs(qPrintable(FText), stdout); return 0;
-    case Refused: std::fprintf(stderr, LISTFILL_NAME ": %s %s\n", qPrintable(FText), qPrintable(kUsage)); return 2;
+    case TRequest::Run: break;
+    case TRequest::Help:
+    case TRequest::HelpAll:
+    case TRequest::Version: std::fputs(qPrintable(FText), stdout); return 0;
+    case TRequest::Refused:
+        std::fprintf(stderr, LISTFILL_NAME ": %s %s\n", qPrintable(FText), qPrintable(kUsage));
+        return 2;
     }
     return 0;
 }

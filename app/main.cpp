@@ -30,7 +30,7 @@ int main(int argc, char *argv[])
     // Read before the toolkit starts, so that help, the version and a refused command line are told
     // whether or not a window could be shown.
     const TCommandLine commandLine(Arguments(argc, argv), QStringLiteral(LISTFILL_VERSION));
-    if (commandLine.Request() != TCommandLine::Run)
+    if (commandLine.Request() != TCommandLine::TRequest::Run)
         return commandLine.Answer();
     TApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(LISTFILL_APP_ID)); // the menu entry's id

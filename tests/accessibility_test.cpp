@@ -223,8 +223,8 @@ TEST(ListRows, ReadAsEmptyWhenTheDataRequestFailsAndTheErrorIsShownAfterwards)
     list.SetOnData([](QWidget *, int, QString &) { throw EListError(QStringLiteral("no such line")); });
     list.SetCount(3);
     QStringList shown;
-    ErrorReport->OnException = [&shown](const QString &message) { shown.append(message); };
-    const auto restore = qScopeGuard([] { ErrorReport->OnException = nullptr; });
+    ErrorReport->ShowExceptionForTests = [&shown](const QString &message) { shown.append(message); };
+    const auto restore = qScopeGuard([] { ErrorReport->ShowExceptionForTests = nullptr; });
 
     EXPECT_EQ(Accessible(&list)->child(2)->text(QAccessible::Name), QString());
     EXPECT_TRUE(shown.isEmpty()); // not while a screen reader waits for the answer

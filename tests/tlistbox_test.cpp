@@ -484,8 +484,8 @@ INSTANTIATE_TEST_SUITE_P(Counts, ListBoxVisibleRowsTest,
 TEST_F(ListBoxTest, AnErrorInADataRequestIsShownAfterThePaint)
 {
     QStringList shown;
-    ErrorReport->OnException = [&shown](const QString &message) { shown << message; };
-    const auto restore = qScopeGuard([] { ErrorReport->OnException = nullptr; });
+    ErrorReport->ShowExceptionForTests = [&shown](const QString &message) { shown << message; };
+    const auto restore = qScopeGuard([] { ErrorReport->ShowExceptionForTests = nullptr; });
     {
         TListBox failing;
         failing.resize(100, 60);

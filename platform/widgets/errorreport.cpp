@@ -82,8 +82,8 @@ void TErrorReport::HandleException(std::exception_ptr error) noexcept
     FReserve.Release(); // room for the report, when memory has run out
     try {
         const QString message = MessageOf(error);
-        if (OnException)
-            OnException(message);
+        if (ShowExceptionForTests)
+            ShowExceptionForTests(message);
         else if (FShowingMessage)
             WriteStandardError(error);
         else

@@ -78,8 +78,8 @@ void TApplication::ReleaseStartupMemory()
 
 void TApplication::ProcessMessages()
 {
-    if (OnProcessMessages) {
-        OnProcessMessages();
+    if (ProcessMessagesForTests) {
+        ProcessMessagesForTests();
         return;
     }
     if (TakeSkippedCall())
@@ -90,5 +90,5 @@ void TApplication::ProcessMessages()
         FThrottle.Pumped(TPumpThrottle::Clock::now());
     }
     // Long work's Pump counts these calls off inline; none when the events just handled set a script.
-    SkipCalls(OnProcessMessages ? 0 : FThrottle.CallsPerClockRead() - 1);
+    SkipCalls(ProcessMessagesForTests ? 0 : FThrottle.CallsPerClockRead() - 1);
 }

@@ -50,7 +50,7 @@ public:
     void ProcessMessages() override;
 
     /// Runs instead of ProcessMessages' own work, when set: tests script what happens at each pump.
-    std::function<void()> OnProcessMessages;
+    std::function<void()> ProcessMessagesForTests;
 
 private:
     void Adopt(std::unique_ptr<TForm> form);
