@@ -76,19 +76,8 @@ void TApplication::ReleaseStartupMemory()
 #endif
 }
 
-void TApplication::ProcessMessages()
+void TApplication::AskToolkit()
 {
-    if (ProcessMessagesForTests) {
-        ProcessMessagesForTests();
-        return;
-    }
-    if (TakeSkippedCall())
-        return;
-    if (FThrottle.Due(TPumpThrottle::Clock::now())) {
-        FErrorReport.TakeBackReserve();
-        QCoreApplication::processEvents();
-        FThrottle.Pumped(TPumpThrottle::Clock::now());
-    }
-    // Long work's Pump counts these calls off inline; none when the events just handled set a script.
-    SkipCalls(ProcessMessagesForTests ? 0 : FThrottle.CallsPerClockRead() - 1);
+    FErrorReport.TakeBackReserve();
+    QCoreApplication::processEvents();
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <core/eventpump.h>
 #include <core/pumpthrottle.h>
 #include <widgets/errorreport.h>
 
@@ -17,7 +16,7 @@ class TForm;
 /// The program's application object: starts the toolkit, creates the forms and runs the event loop until
 /// the main form closes. It pumps events for long work, and owns the report of the errors that escape
 /// event handlers (TErrorReport).
-class TApplication final : public IEventPump
+class TApplication final : public TThrottledPump
 {
 public:
     TApplication(int &argc, char **argv);
@@ -44,15 +43,10 @@ public:
     /// Shows the main form and runs the event loop until the main form closes.
     void Run();
 
-    /// Handles the window events waiting in the queue and returns without waiting. Long work calls this
-    /// often, so it asks the toolkit only about once a millisecond and returns at once in between
-    /// (TPumpThrottle).
-    void ProcessMessages() override;
-
-    /// Runs instead of ProcessMessages' own work, when set: tests script what happens at each pump.
-    std::function<void()> ProcessMessagesForTests;
-
 private:
+    /// Takes the error report's reserve back, if a report used it, and has the toolkit handle the
+    /// events waiting: what the pump does about once a millisecond (TThrottledPump).
+    void AskToolkit() override;
     void Adopt(std::unique_ptr<TForm> form);
     static void ReleaseStartupMemory();
 
@@ -62,7 +56,6 @@ private:
     std::unique_ptr<QApplication> FApp;
     std::vector<std::unique_ptr<TForm>> FForms;
     TForm *FMainForm = nullptr;
-    TPumpThrottle FThrottle;
 };
 
 /// The one application object, set while it exists.
