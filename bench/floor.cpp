@@ -195,7 +195,7 @@ public:
         FLabel->setWordWrap(true);
         FList->SetItemHeight(12);
         FList->SetStyle(lbVirtual);
-        connect(FList, &TListBox::OnData, this, [this](QWidget *, int index, QString &text) { RowText(index, text); });
+        FList->SetOnData([this](QWidget *, int index, QString &text) { RowText(index, text); });
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);

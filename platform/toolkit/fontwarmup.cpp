@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include <widgets/fontwarmup.h>
+#include <toolkit/fontwarmup.h>
 
 #include <fontconfig/fontconfig.h>
 
