@@ -6,7 +6,8 @@
 /// Reads the system's font configuration (fontconfig's FcInit: its files parsed, its caches loaded) on a
 /// thread of its own, while the toolkit starts on the calling thread. The toolkit's first text layout
 /// needs it and otherwise reads it there itself, some milliseconds before the window can show; read
-/// ahead, it is only found there. The faces themselves are still matched and opened by the toolkit.
+/// ahead, it is only found there. Where the toolkit asks before it is read, it reads it too, and the
+/// one read first is kept. The faces themselves are still matched and opened by the toolkit.
 class TFontWarmUp final
 {
 public:

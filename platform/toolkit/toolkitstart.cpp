@@ -2,7 +2,6 @@
 #include <toolkit/toolkitstart.h>
 
 #include <toolkit/displaycheck.h>
-#include <toolkit/fontwarmup.h>
 #include <toolkit/threadprobe.h>
 #include <toolkit/toolkitpool.h>
 #include <toolkit/toolkitthreads.h>
@@ -74,18 +73,16 @@ TToolkitStart StartToolkit(int &argc, char **argv, TEscapedException escaped)
     if (startable < needed)
         return {nullptr, TooFewThreads(needed, startable)};
     SetScalePolicy();
-    std::unique_ptr<QApplication> application;
-    {
-        // The font configuration is read meanwhile on a thread of its own, where one is to spare beside the
-        // toolkit's, which start while it runs, and the pool's, which start once it has ended.
-        const TFontWarmUp fonts(startable > wanted);
-        application = std::make_unique<TToolkitApplication>(argc, argv, escaped);
-    }
-    return {std::move(application), {}, toolkitThreads, std::min(startable, wanted) - toolkitThreads};
+    // The font configuration is read meanwhile on a thread of its own, where one is to spare beside the
+    // toolkit's, which start while it runs, and the pool's, which start once it has ended.
+    auto fonts = std::make_unique<TFontWarmUp>(startable > wanted);
+    auto application = std::make_unique<TToolkitApplication>(argc, argv, escaped);
+    return {std::move(application), {}, toolkitThreads, std::min(startable, wanted) - toolkitThreads, std::move(fonts)};
 }
 
-QString StartToolkitPool(const TToolkitStart &toolkit)
+QString StartToolkitPool(TToolkitStart &toolkit)
 {
+    toolkit.Fonts.reset();
     if (PrepareToolkitPool(toolkit.PoolThreads) == 0)
         return TooFewThreads(toolkit.ToolkitThreads + 1, toolkit.ToolkitThreads);
     return {};
