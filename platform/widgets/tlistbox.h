@@ -8,9 +8,6 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 
-class QColor;
-class QPainter;
-
 /// A list of single-line rows with one selection, drawn by the list itself; it paints only the rows in
 /// view. The two styles differ only in where a row's text comes from: in the standard style the list
 /// keeps its own copy of every row, in the virtual style it keeps a count and raises OnData for a row's text.
@@ -70,8 +67,6 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    /// Draws the style's focus mark around `rect`, on a row painted in `background`.
-    void DrawFocusMark(QPainter &painter, const QRect &rect, const QColor &background) const;
     int Count() const override;
     QString Strings(int index) const override;
     void Clear() override;

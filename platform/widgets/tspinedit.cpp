@@ -7,9 +7,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 #include <algorithm>
 
@@ -89,7 +91,29 @@ public:
         }
     }
 
+    // Styles that draw a step button's arrow as a primitive scale it to the button, and in an entry 21
+    // pixels high with narrowed buttons some draw none at all. Here the arrow has the same size in every
+    // style that asks for it: a triangle seven pixels wide and four high, in the button's text colour.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element != PE_IndicatorSpinUp && element != PE_IndicatorSpinDown) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const QPalette::ColorGroup group = option->state & State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        const QColor colour = option->palette.color(group, QPalette::ButtonText);
+        const QPoint centre = option->rect.center();
+        const bool up = element == PE_IndicatorSpinUp;
+        const int top = centre.y() - (kArrowHeight - 1) / 2;
+        for (int row = 0; row < kArrowHeight; ++row) {
+            const int half = up ? row : kArrowHeight - 1 - row;
+            painter->fillRect(QRect(centre.x() - half, top + row, 2 * half + 1, 1), colour);
+        }
+    }
+
 private:
+    static constexpr int kArrowHeight = 4;
     static constexpr int kButtonsGive = 4; // of the style's 14-pixel-wide buttons
     static constexpr int kTextGains = 1; // of the gap between the frame and the text
 };
