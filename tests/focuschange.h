@@ -35,8 +35,7 @@ inline TFocusChange MeasureFocusChange(const QImage &without, const QImage &with
                 continue;
             }
             ++result.changed;
-            result.weakest =
-                std::min(result.weakest, ContrastRatio(without.pixelColor(x, y), with.pixelColor(x, y)));
+            result.weakest = std::min(result.weakest, ContrastRatio(without.pixelColor(x, y), with.pixelColor(x, y)));
             if (strong(x, y))
                 result.strongBox |= QRect(x, y, 1, 1);
         }
@@ -50,8 +49,8 @@ inline TFocusChange MeasureFocusChange(const QImage &without, const QImage &with
             count += horizontal ? strong(box.left() + i, at) : strong(at, box.top() + i);
         return double(count) / length;
     };
-    result.edgeCover = std::min({share(true, box.top()), share(true, box.bottom()), share(false, box.left()),
-                                 share(false, box.right())});
+    result.edgeCover = std::min(
+        {share(true, box.top()), share(true, box.bottom()), share(false, box.left()), share(false, box.right())});
     return result;
 }
 
