@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
-"""Reading the keyboard focus's mark from two screenshots, one with the focus and one without: which pixels
-changed, by how much contrast (the accessibility guidelines' ratio of relative luminances), and whether
-those that changed by 3 to 1 or more draw a dotted outline at least. Shared by the tests under X and under
-Wayland, whose screenshots it reads as rows of (red, green, blue)."""
+"""Reading screenshots as a person sees them. The keyboard focus's mark, from two screenshots, one with the
+focus and one without: which pixels changed, by how much contrast (the accessibility guidelines' ratio of
+relative luminances), and whether those that changed by 3 to 1 or more draw a dotted outline at least. And
+an arrow's shape in a step button. Shared by the tests under X and under Wayland, whose screenshots it
+reads as rows of (red, green, blue)."""
 
 
 def _linear(channel):
@@ -102,3 +103,27 @@ class FocusChange:
         outline = "none" if self.box is None else f"box {self.box[2]}x{self.box[3]}, edges {self.cover:.0%} covered"
         return (f"{self.changed} pixels changed, by {self.weakest:.2f} to {self.strongest:.2f}:1; "
                 f"changed by 3:1 or more: {outline}")
+
+
+def arrow_rows(picture, area):
+    """The count of arrow pixels in each row of `area`: those that stand out by 3 to 1 or more from the
+    button's colour, the commonest in it, less any line that crosses the whole area (a frame's)."""
+    x0, y0, width, height = area
+    colours = {}
+    for y in range(y0, y0 + height):
+        for x in range(x0, x0 + width):
+            colours[picture.rows[y][x]] = colours.get(picture.rows[y][x], 0) + 1
+    face = max(colours, key=colours.get)
+    ink = {(x, y) for y in range(y0, y0 + height) for x in range(x0, x0 + width)
+           if contrast(picture.rows[y][x], face) >= 3}
+    rows = [y for y in range(y0, y0 + height) if all((x, y) in ink for x in range(x0, x0 + width))]
+    columns = [x for x in range(x0, x0 + width) if all((x, y) in ink for y in range(y0, y0 + height))]
+    counts = [sum((x, y) in ink and x not in columns for x in range(x0, x0 + width))
+              for y in range(y0, y0 + height) if y not in rows]
+    return [count for count in counts if count]
+
+
+def points(counts, way):
+    """Whether an arrow whose rows have `counts` pixels points `way` ("up" or "down"): six pixels at least,
+    widest at the bottom for up, at the top for down."""
+    return sum(counts) >= 6 and (counts[0] < counts[-1]) == (way == "up")

@@ -8,13 +8,9 @@ from a screenshot, and a click on it steps the entry by 1,000.
 Needs a session bus, on which the AT-SPI bus is started on demand."""
 
 from atspi import Atspi, find, find_application, has_state, text
-from focus import Picture, contrast
-from harness import ENTRY, BellCounter, Program, check, run, wait_until
+from focus import Picture, arrow_rows, points
+from harness import ENTRY, STEP_BUTTONS, BellCounter, Program, check, run, wait_until
 
-# The step buttons at the entry's right end, in the client area: (x, y, width, height).
-ENTRY_RECT = (190 + 13, 75, 73, 21)
-STEP_BUTTONS = {"up": (ENTRY_RECT[0] + ENTRY_RECT[2] - 13, 77, 10, 8),
-                "down": (ENTRY_RECT[0] + ENTRY_RECT[2] - 13, 86, 10, 8)}
 STYLES = [("Fusion", ["-style", "Fusion"]), ("Windows", ["-style", "Windows"]), ("the default", [])]
 
 
@@ -56,24 +52,6 @@ def check_enter(executable):
         program.kill()
 
 
-def arrow_rows(picture, area):
-    """The count of arrow pixels in each row of `area`: those that stand out by 3 to 1 or more from the
-    button's colour, the commonest in it, less any line that crosses the whole area (a frame's)."""
-    x0, y0, width, height = area
-    colours = {}
-    for y in range(y0, y0 + height):
-        for x in range(x0, x0 + width):
-            colours[picture.rows[y][x]] = colours.get(picture.rows[y][x], 0) + 1
-    face = max(colours, key=colours.get)
-    ink = {(x, y) for y in range(y0, y0 + height) for x in range(x0, x0 + width)
-           if contrast(picture.rows[y][x], face) >= 3}
-    rows = [y for y in range(y0, y0 + height) if all((x, y) in ink for x in range(x0, x0 + width))]
-    columns = [x for x in range(x0, x0 + width) if all((x, y) in ink for y in range(y0, y0 + height))]
-    counts = [sum((x, y) in ink and x not in columns for x in range(x0, x0 + width))
-              for y in range(y0, y0 + height) if y not in rows]
-    return [count for count in counts if count]
-
-
 def check_arrows(executable, style, args):
     program, application = started(executable, args)
     try:
@@ -84,9 +62,7 @@ def check_arrows(executable, style, args):
         for way, area in STEP_BUTTONS.items():
             counts = arrow_rows(picture, area)
             print(f"{style}, {way} arrow: pixels in each row {counts}")
-            check(sum(counts) >= 6, f"{style}: no {way} arrow ({counts})")
-            widens = counts[0] < counts[-1]
-            check(widens == (way == "up"), f"{style}: the {way} arrow points the other way ({counts})")
+            check(points(counts, way), f"{style}: no {way} arrow ({counts})")
         for way, step in (("up", 1000), ("down", -1000)):
             before = int(text(entry))
             x, y, width, height = STEP_BUTTONS[way]

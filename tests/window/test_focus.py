@@ -11,7 +11,7 @@ import time
 
 from atspi import Atspi, find, find_application, has_state
 from focus import FocusChange, Picture, luminance
-from harness import BUTTON, ENTRY, LIST, Program, check, run, wait_until
+from harness import BUTTON, BUTTON_RECT, ENTRY, LIST, Program, check, run, wait_until
 from Xlib import Xatom, display
 
 CASES = [
@@ -21,7 +21,6 @@ CASES = [
     ("200 %", 192, {}),
 ]
 ROW_HEIGHT = 12
-BUTTON_RECT = {"lbStandard": (190 + 11, 20, 75, 25), "lbVirtual": (190 + 11, 46, 75, 25)}
 
 
 def set_xft_dpi(dpi):
