@@ -46,7 +46,8 @@ def _as_sway_user():
 
 
 class Sway:
-    def __init__(self):
+    def __init__(self, scale=1):
+        """`scale`: the output's scale, 2 for 200 %."""
         prefix, uid, gid = _as_sway_user()
         self.root = tempfile.mkdtemp(prefix="listfill-sway-")
         os.chmod(self.root, 0o755)
@@ -57,7 +58,7 @@ class Sway:
             os.chown(folder, uid, gid)
         config = os.path.join(self.home, "config")
         with open(config, "w") as file:
-            file.write(CONFIG)
+            file.write(CONFIG + f"output * scale {scale}\n")
         os.chown(config, uid, gid)
         self.log = open(os.path.join(self.root, "sway.log"), "w")
         environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.home,
@@ -116,7 +117,8 @@ class Sway:
         return None
 
     def screenshot(self, rect):
-        """The pixels of the output's rectangle (x, y, width, height)."""
+        """The pixels of the output's rectangle (x, y, width, height), in the compositor's coordinates, at the
+        output's scale: twice as many each way at 200 %."""
         x, y, width, height = rect
         data = self._run(["grim", "-t", "ppm", "-g", f"{x},{y} {width}x{height}", "-"], capture_output=True).stdout
         return Picture.from_ppm(data)

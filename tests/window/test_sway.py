@@ -3,7 +3,8 @@
 screen read from its screenshots: Return and the keypad's Enter on a focused button press it, filling the
 list (rows read over AT-SPI); the focus on the list's current row and on each button shows as a dotted
 outline whose pixels change by 3 to 1 or more; the entry's step buttons show their arrows; and a number
-pasted from the clipboard with digit groups and a line break around it fills with that number.
+pasted from the clipboard with digit groups and a line break around it fills with that number. The outline
+and the arrows at 100 % and at 200 % (the output's scale), the keys and the paste at 100 %.
 
 Needs a session bus, on which the AT-SPI bus is started on demand, and no X display."""
 
@@ -16,6 +17,10 @@ from harness import BUTTON_RECT, LIST, STEP_BUTTONS, check, run, wait_until
 from sway import Sway
 
 ROW_HEIGHT = 12
+
+
+def scaled(rect, scale):
+    return tuple(value * scale for value in rect)
 
 
 class Window:
@@ -62,46 +67,51 @@ class Window:
         self.process.wait()
 
 
-def check_keys_and_focus(executable, compositor, keyboard):
+def check_keys_and_focus(executable, compositor, keyboard, scale):
     window = Window(executable, compositor)
+    list_area = scaled(LIST, scale)
+    button_areas = {caption: scaled(rect, scale) for caption, rect in BUTTON_RECT.items()}
     try:
         first, second = window.buttons["lbStandard"], window.buttons["lbVirtual"]
         keyboard.press("Tab")
         window.wait_focused(first, "lbStandard")
         keyboard.press("Return")
         window.wait_rows(50_001, "Return on lbStandard")
-        first_focused = window.picture(LIST)
+        first_focused = window.picture(list_area)
         keyboard.press("Tab")
         window.wait_focused(second, "lbVirtual")
-        second_focused = window.picture(BUTTON_RECT["lbStandard"])
+        second_focused = window.picture(button_areas["lbStandard"])
         keyboard.press("Tab")
         window.wait_focused(window.entry, "the entry")
-        entry_focused = window.picture(BUTTON_RECT["lbVirtual"])
+        entry_focused = window.picture(button_areas["lbVirtual"])
         keyboard.type("20000")  # in place of the text, which Tab selected
         wait_until(lambda: text(window.entry) == "20000", 10, f"the entry to show 20000, not {text(window.entry)!r}")
         keyboard.press("Tab")
         window.wait_focused(window.list, "the list")
-        list_focused = window.picture(LIST)
+        list_focused = window.picture(list_area)
 
         failures = []
-        comparisons = [("the list's current row", first_focused, list_focused, LIST, (LIST[2], ROW_HEIGHT)),
-                       ("lbStandard", second_focused, first_focused, BUTTON_RECT["lbStandard"],
-                        BUTTON_RECT["lbStandard"][2:]),
-                       ("lbVirtual", entry_focused, second_focused, BUTTON_RECT["lbVirtual"],
-                        BUTTON_RECT["lbVirtual"][2:])]
+        comparisons = [("the list's current row", first_focused, list_focused, list_area,
+                        (list_area[2], ROW_HEIGHT * scale)),
+                       ("lbStandard", second_focused, first_focused, button_areas["lbStandard"],
+                        button_areas["lbStandard"][2:]),
+                       ("lbVirtual", entry_focused, second_focused, button_areas["lbVirtual"],
+                        button_areas["lbVirtual"][2:])]
         for what, without, with_, area, (width, height) in comparisons:
             change = FocusChange(without, with_, area)
-            print(f"sway, {what}: {change}")
+            print(f"sway at {scale * 100} %, {what}: {change}")
             if not change.outline_around(width, height):
                 failures.append(f"{what}: no dotted outline changed by 3:1 or more ({change})")
             elif what.startswith("the list") and change.box[3] > height + 2:
                 failures.append(f"{what}: the outline is {change.box[3]} px high, more than a row")
         for way, area in STEP_BUTTONS.items():
-            counts = arrow_rows(list_focused, area)
-            print(f"sway, {way} arrow: pixels in each row {counts}")
+            counts = arrow_rows(list_focused, scaled(area, scale))
+            print(f"sway at {scale * 100} %, {way} arrow: pixels in each row {counts}")
             if not points(counts, way):
                 failures.append(f"no {way} arrow ({counts})")
-        check(not failures, "; ".join(failures))
+        check(not failures, f"at {scale * 100} %: " + "; ".join(failures))
+        if scale != 1:
+            return  # the keys and the paste once
 
         # Each press fills with another N, so that its rows tell it. Tab goes from the list to lbStandard,
         # lbVirtual and the entry, whose text it selects.
@@ -136,12 +146,12 @@ def check_keys_and_focus(executable, compositor, keyboard):
 
 
 def test(executable):
-    compositor = Sway()
-    try:
-        keyboard = compositor.keyboard()
-        check_keys_and_focus(executable, compositor, keyboard)
-    finally:
-        compositor.stop()
+    for scale in (1, 2):
+        compositor = Sway(scale)
+        try:
+            check_keys_and_focus(executable, compositor, compositor.keyboard(), scale)
+        finally:
+            compositor.stop()
 
 
 run(test)
