@@ -4,7 +4,8 @@ screen read from its screenshots: Return and the keypad's Enter on a focused but
 list (rows read over AT-SPI); the focus on the list's current row and on each button shows as a dotted
 outline whose pixels change by 3 to 1 or more; the entry's step buttons show their arrows; and a number
 pasted from the clipboard with digit groups and a line break around it fills with that number. The outline
-and the arrows at 100 % and at 200 % (the output's scale), the keys and the paste at 100 %.
+and the arrows under the default palette, at 200 % (the output's scale) and under a dark palette (Qt's GTK
+platform theme with Adwaita's dark variant); the keys and the paste once.
 
 Needs a session bus, on which the AT-SPI bus is started on demand, and no X display."""
 
@@ -12,11 +13,20 @@ import subprocess
 import time
 
 from atspi import Atspi, find, find_application, has_state, press, text
-from focus import FocusChange, arrow_rows, points
+from focus import FocusChange, arrow_rows, luminance, points
 from harness import BUTTON_RECT, LIST, STEP_BUTTONS, check, run, wait_until
 from sway import Sway
 
 ROW_HEIGHT = 12
+
+
+CASES = [
+    # name, the output's scale, the program's environment (GTK's own accessibility off: it would show the
+    # program twice)
+    ("default palette", 1, {}),
+    ("200 %", 2, {}),
+    ("dark palette", 1, {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark", "NO_AT_BRIDGE": "1"}),
+]
 
 
 def scaled(rect, scale):
@@ -26,9 +36,10 @@ def scaled(rect, scale):
 class Window:
     """The program on the compositor, found over AT-SPI and in sway's tree."""
 
-    def __init__(self, executable, compositor):
+    def __init__(self, executable, compositor, env=None):
         self.compositor = compositor
-        self.process = subprocess.Popen([executable], env=compositor.session({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}))
+        self.process = subprocess.Popen([executable], env=compositor.session({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                                                                              **(env or {})}))
         application = wait_until(lambda: find_application("listfill", self.process.pid), 20, "listfill on AT-SPI")
         self.list = wait_until(lambda: find(application, Atspi.Role.LIST), 10, "the list")
         self.entry = find(application, Atspi.Role.SPIN_BUTTON)
@@ -67,12 +78,15 @@ class Window:
         self.process.wait()
 
 
-def check_keys_and_focus(executable, compositor, keyboard, scale):
-    window = Window(executable, compositor)
+def check_keys_and_focus(executable, compositor, keyboard, case, scale, env):
+    window = Window(executable, compositor, env)
     list_area = scaled(LIST, scale)
     button_areas = {caption: scaled(rect, scale) for caption, rect in BUTTON_RECT.items()}
     try:
         first, second = window.buttons["lbStandard"], window.buttons["lbVirtual"]
+        if case == "dark palette":
+            base = window.picture(list_area).rows[list_area[3] - 4][list_area[2] // 2]
+            check(luminance(base) < 0.1, f"{case}: the list's background {base} is not dark: no dark theme here?")
         keyboard.press("Tab")
         window.wait_focused(first, "lbStandard")
         keyboard.press("Return")
@@ -99,18 +113,18 @@ def check_keys_and_focus(executable, compositor, keyboard, scale):
                         button_areas["lbVirtual"][2:])]
         for what, without, with_, area, (width, height) in comparisons:
             change = FocusChange(without, with_, area)
-            print(f"sway at {scale * 100} %, {what}: {change}")
+            print(f"sway, {case}, {what}: {change}")
             if not change.outline_around(width, height):
                 failures.append(f"{what}: no dotted outline changed by 3:1 or more ({change})")
             elif what.startswith("the list") and change.box[3] > height + 2:
                 failures.append(f"{what}: the outline is {change.box[3]} px high, more than a row")
         for way, area in STEP_BUTTONS.items():
             counts = arrow_rows(list_focused, scaled(area, scale))
-            print(f"sway at {scale * 100} %, {way} arrow: pixels in each row {counts}")
+            print(f"sway, {case}, {way} arrow: pixels in each row {counts}")
             if not points(counts, way):
                 failures.append(f"no {way} arrow ({counts})")
-        check(not failures, f"at {scale * 100} %: " + "; ".join(failures))
-        if scale != 1:
+        check(not failures, f"{case}: " + "; ".join(failures))
+        if case != CASES[0][0]:
             return  # the keys and the paste once
 
         # Each press fills with another N, so that its rows tell it. Tab goes from the list to lbStandard,
@@ -146,10 +160,10 @@ def check_keys_and_focus(executable, compositor, keyboard, scale):
 
 
 def test(executable):
-    for scale in (1, 2):
+    for case, scale, env in CASES:
         compositor = Sway(scale)
         try:
-            check_keys_and_focus(executable, compositor, compositor.keyboard(), scale)
+            check_keys_and_focus(executable, compositor, compositor.keyboard(), case, scale, env)
         finally:
             compositor.stop()
 
