@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The list control on its own: both styles, the row operations, painting, keys, wheel and mouse.
 
+#include "datalines.h"
 #include "expectedlines.h"
 #include "linelimits.h"
 #include "paintwatcher.h"
@@ -28,7 +29,7 @@ namespace {
 void AddLines(TStringList &lines, int count)
 {
     for (int i = 0; i < count; ++i)
-        lines.Add(ExpectedLine(i));
+        AddLine(lines, ExpectedLine(i));
 }
 
 /// A list the size of the window's, shown, in the window's font. In the virtual style it answers the
@@ -194,7 +195,7 @@ TEST_F(ListBoxTest, ARefusedRowStopsTheCopyAndKeepsTheRowsBeforeIt)
     TStringList lines;
     AddLines(lines, 10);
     LineLimits limits;
-    limits.Limit(list.Rows(), 3);
+    limits.Limit(list.RowsForTests(), 3);
     try {
         items.Assign(lines);
         ADD_FAILURE() << "every row was taken";
@@ -276,7 +277,7 @@ protected:
     {
         TStringList lines;
         for (const QString &text : texts)
-            lines.Add(text);
+            AddLine(lines, text);
         items.Assign(lines);
         list.clearFocus();
         QApplication::processEvents();

@@ -150,7 +150,7 @@ TEST_F(WindowFillTest, ARowTheListCannotTakeIsReportedAndTheProgramGoesOn)
     std::vector<int> rowsAtPaint;
     PaintWatcher watcher(list.viewport(), [&] { rowsAtPaint.push_back(items.Count()); });
     LineLimits limits;
-    limits.Limit(list.Rows(), 1234);
+    limits.Limit(list.RowsForTests(), 1234);
     Fill(Press::Standard, 10000);
 
     EXPECT_EQ(messages, QStringList{QStringLiteral("行を挿入できません")});
