@@ -57,7 +57,8 @@ protected:
     std::vector<std::pair<int, QString>> answers;
 };
 
-// Both buttons show lines 0 to N, and the keyboard reaches line N.
+// Both buttons show lines 0 to N, and the keyboard reaches line N, at the entry's least, first and greatest
+// values: a million rows must still scroll to their end.
 struct RowsCase
 {
     Press press;
