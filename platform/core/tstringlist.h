@@ -41,7 +41,6 @@ public:
 
     /// The lines themselves, for copying them in bulk or measuring them.
     const TTextStore &Lines() const { return FLines; }
-    TTextStore &Lines() { return FLines; }
 
 private:
     [[noreturn]] static void ThrowOutOfMemory();
