@@ -113,14 +113,22 @@ TEST_F(ListBoxTest, VirtualStyleKeepsOnlyACountAndAsksForEveryText)
 TEST_F(ListBoxTest, ChangingTheStyleDropsTheRowsAndKeepingItKeepsThem)
 {
     TStringList lines;
-    AddLines(lines, 5);
+    AddLines(lines, 500);
     items.Assign(lines);
+    list.SetItemIndex(300);
+    list.SetTopIndex(250);
     list.SetStyle(lbStandard);
-    EXPECT_EQ(items.Count(), 5);
+    EXPECT_EQ(items.Count(), 500);
+    EXPECT_EQ(list.ItemIndex(), 300);
+    EXPECT_EQ(list.TopIndex(), 250);
 
     list.SetStyle(lbVirtual);
     EXPECT_EQ(items.Count(), 0);
     EXPECT_EQ(list.RowBytes(), 0);
+    // Nothing is left of the rows dropped: no selection, and nothing to scroll to.
+    EXPECT_EQ(list.ItemIndex(), -1);
+    EXPECT_EQ(list.TopIndex(), 0);
+    EXPECT_EQ(list.verticalScrollBar()->maximum(), 0);
     list.SetCount(7);
     list.SetStyle(lbVirtual);
     EXPECT_EQ(items.Count(), 7);
