@@ -104,14 +104,20 @@ size_t ResidentPages(const void *block, size_t from, size_t to)
     PageHelpers::Prefault(block, bytes);
     if (ResidentPages(block, 0, bytes) != 0)
         std::exit(1); // nothing is mapped in before the owner says where it is
-    PageHelpers::Pace(block, 0);
-    if (ResidentPages(block, 0, 256 << 10) != (256 << 10) / size_t(sysconf(_SC_PAGESIZE)))
-        std::exit(2); // the pages just ahead are mapped in
-    PageHelpers::Pace(block, 4 * kMiB);
-    if (ResidentPages(block, 4 * kMiB, 4 * kMiB + (256 << 10)) != (256 << 10) / size_t(sysconf(_SC_PAGESIZE)))
-        std::exit(3);
-    if (ResidentPages(block, 6 * kMiB, bytes) != 0)
-        std::exit(4); // and no more than a little ahead
+    // The owner's offsets are counts of bytes, UTF-16 text's among them, mostly not on a page's start; a
+    // call that the kernel refuses would leave the rest of the process without mapping ahead.
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t offsets[] = {0, 4 * kMiB, 6 * kMiB + 1002, 9 * kMiB + 3 * page + 2046, 12 * kMiB + 2};
+    int step = 2;
+    for (const size_t offset : offsets) {
+        const size_t first = offset / page * page;
+        PageHelpers::Pace(block, offset);
+        if (ResidentPages(block, first, first + (256 << 10)) != (256 << 10) / page)
+            std::exit(step); // the pages just ahead are mapped in
+        if (ResidentPages(block, first + 2 * kMiB, bytes) != 0)
+            std::exit(step + 1); // and no more than a little ahead
+        step += 2;
+    }
     PodMemory::Free(block, bytes);
     std::exit(0);
 }
