@@ -237,12 +237,28 @@ private:
             FThreads.push_back(thread);
         }
         pthread_attr_destroy(&attributes);
+        if (FThreads.size() < kMinThreads)
+            EndThreads(); // the system refused the second: one alone is worse than none
     }
 
     static void *Run(void *self)
     {
         static_cast<THelpers *>(self)->Serve();
         return nullptr;
+    }
+
+    // Ends the helpers, which have had no work yet, and waits for them.
+    void EndThreads()
+    {
+        {
+            const std::lock_guard lock(FMutex);
+            FEnding = true;
+        }
+        FWork.notify_all();
+        for (const pthread_t thread : FThreads)
+            pthread_join(thread, nullptr);
+        FThreads.clear();
+        FEnding = false;
     }
 
     // Wakes a sleeping helper, if there is one; called with the lock held.
@@ -316,7 +332,7 @@ private:
     void Serve()
     {
         std::unique_lock lock(FMutex);
-        for (;;) {
+        while (!FEnding) {
             if (!FCopies.empty()) {
                 CopyOne(lock);
             } else if (TPart *part = NextPart()) {
@@ -341,6 +357,7 @@ private:
     unsigned long long FJobs = 0;
     unsigned FIdle = 0; // helpers waiting for work
     bool FPopulateWorks = true;
+    bool FEnding = false; // the helpers are to end
 };
 
 } // namespace
