@@ -3,6 +3,7 @@
 
 #include <core/threadprobe.h>
 #include <widgets/accessiblefactory.h>
+#include <widgets/refusedthread.h>
 #include <widgets/tform.h>
 #include <widgets/toolkitpool.h>
 
@@ -60,6 +61,7 @@ QString TApplication::Initialize(int toolkitThreads)
     const int startable = StartableThreads(toolkitThreads + kMostToolkitPoolThreads);
     if (startable < needed)
         return TooFewThreads(needed, startable);
+    EndOnRefusedToolkitThread(); // where another process has taken the room counted meanwhile
     // Forms are laid out in pixels for 96 dots per inch and drawn at the desktop's scale, as the desktop
     // shows a program that says nothing about resolution: the toolkit scales every window by the screen's
     // factor (from Xft.dpi under X, the output's scale under Wayland, times QT_SCALE_FACTOR), exactly,
