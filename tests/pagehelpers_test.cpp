@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <semaphore>
 #include <thread>
@@ -72,6 +73,41 @@ TEST(PageHelpers, ForgetWaitsForAHelperThatIsWorkingOnThePart)
     }
     PageHelpers::WhileWorkingForTests = nullptr;
     EXPECT_TRUE(givenBack);
+}
+
+// A part that a helper has taken to its end stays while the helper maps it in: asking for more work
+// then, which drops the parts that are done, must keep it. Otherwise the helper counts its piece done in
+// the record of a part that is gone, which the sanitizer build reports.
+TEST(PageHelpers, PrefaultKeepsAPartThatAHelperIsStillMappingIn)
+{
+    // One region of the helpers' own, whole, so that the first piece a helper takes is all of the part.
+    constexpr size_t kRegion = size_t(2) << 20;
+    char *const mapped = static_cast<char *>(
+        mmap(nullptr, 2 * kRegion, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(mapped, MAP_FAILED);
+    char *const block = mapped + (kRegion - reinterpret_cast<uintptr_t>(mapped) % kRegion) % kRegion;
+    const size_t otherBytes = size_t(1) << 20;
+    char *const other = static_cast<char *>(
+        mmap(nullptr, otherBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(other, MAP_FAILED);
+    holding = false;
+    held = block;
+    PageHelpers::WhileWorkingForTests = &HoldTheFirst;
+    PageHelpers::Prefault(block, kRegion);
+    const bool helped = inside.try_acquire_for(10s);
+    if (helped)
+        PageHelpers::Prefault(other, otherBytes); // while the helper is still inside its work on `block`
+    letGo.release();
+    PageHelpers::Forget(block);
+    // Where the part was dropped, Forget finds none to wait for: the helper is given the time to go on
+    // with its record, which the sanitizer build then reports, before the process ends.
+    std::this_thread::sleep_for(500ms);
+    PageHelpers::Forget(other);
+    PageHelpers::WhileWorkingForTests = nullptr;
+    munmap(other, otherBytes);
+    munmap(mapped, 2 * kRegion);
+    if (!helped)
+        GTEST_SKIP() << "no page helper works here";
 }
 
 // How many of the pages of [from, to) in `block` are mapped in.
