@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <semaphore>
 #include <thread>
 #include <vector>
@@ -82,13 +82,13 @@ TEST(PageHelpers, PrefaultKeepsAPartThatAHelperIsStillMappingIn)
 {
     // One region of the helpers' own, whole, so that the first piece a helper takes is all of the part.
     constexpr size_t kRegion = size_t(2) << 20;
-    char *const mapped = static_cast<char *>(
-        mmap(nullptr, 2 * kRegion, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    char *const mapped =
+        static_cast<char *>(mmap(nullptr, 2 * kRegion, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(mapped, MAP_FAILED);
     char *const block = mapped + (kRegion - reinterpret_cast<uintptr_t>(mapped) % kRegion) % kRegion;
     const size_t otherBytes = size_t(1) << 20;
-    char *const other = static_cast<char *>(
-        mmap(nullptr, otherBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    char *const other =
+        static_cast<char *>(mmap(nullptr, otherBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(other, MAP_FAILED);
     holding = false;
     held = block;
