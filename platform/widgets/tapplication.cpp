@@ -8,6 +8,7 @@
 #include <widgets/toolkitpool.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QTimer>
 
 #if defined(__GLIBC__)
@@ -18,6 +19,28 @@ TApplication *Application = nullptr;
 
 namespace {
 
+// Whether the toolkit may paint while it handles an event of `type`: a window's repainting, and input,
+// which repaints the control it reaches at once (a pressed button, the entry's text cursor).
+bool MayPaint(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::UpdateRequest:
+    case QEvent::Paint:
+    case QEvent::Expose:
+    case QEvent::Show:
+    case QEvent::Resize:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: return true;
+    default: return false;
+    }
+}
+
 /// The toolkit's application object, which reports what escapes the handling of an event instead of
 /// letting it end the program: a std::bad_alloc from inside the toolkit, such as while painting.
 class TToolkitApplication final : public QApplication
@@ -27,8 +50,14 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
+        TErrorReport *const report = MayPaint(event->type()) ? ErrorReport : nullptr;
+        if (report)
+            report->MakeRoomForPainting();
         try {
-            return QApplication::notify(receiver, event);
+            const bool handled = QApplication::notify(receiver, event);
+            if (report)
+                report->TakeBackRoomForPainting();
+            return handled;
         } catch (...) {
             HandleExceptionLater(std::current_exception());
             return false;
