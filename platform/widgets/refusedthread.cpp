@@ -12,7 +12,8 @@ namespace {
 
 QtMessageHandler previousHandler = nullptr;
 
-// What QThread::start reports, as a critical message followed by the system's reason, when it could not start the thread.
+// What QThread::start reports, as a critical message, when it could not start a thread; the system's
+// reason follows in brackets: "(Resource temporarily unavailable)".
 constexpr QLatin1StringView kRefused("QThread::start: Thread creation error");
 
 void EndOnRefusal(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -20,7 +21,6 @@ void EndOnRefusal(QtMsgType type, const QMessageLogContext &context, const QStri
     if ((type == QtWarningMsg || type == QtCriticalMsg) && message.startsWith(kRefused)) {
         // The thread that asked may hold the toolkit's locks, and nothing of the program has to be kept:
         // it ends here, without running anything more of the toolkit.
-        // The system's reason follows in brackets: "(Resource temporarily unavailable)".
         QString reason = message.mid(kRefused.size()).trimmed();
         if (reason.startsWith(u'(') && reason.endsWith(u')'))
             reason = reason.mid(1, reason.size() - 2);

@@ -12,9 +12,9 @@ Three runs of the program, each checking the list once or twice:
 What Orca speaks is read from its debug log (see screenreader.py). Every step runs even after one has
 failed, and the test prints what Orca said for each, with the time from the key, which only tells: a busy
 machine moves it, so it judges nothing. A step waits WAIT seconds for the speech, to tell never from late;
-a run in which Orca stops answering ends early, after two steps without what was expected. Orca's debug logs (orca-*.log)
-and the program's error output (listfill-*.err) are left in the working directory, or in
-LISTFILL_ORCA_LOG_DIR.
+a run in which Orca stops answering ends early, after two steps without what was expected. Orca's debug
+logs (orca-*.log) and the program's error output (listfill-*.err) are left in the working directory, or
+in LISTFILL_ORCA_LOG_DIR.
 
 Usage: test_orca.py PROGRAM [N]. N is the number in the entry: 1000000 unless the environment's
 LISTFILL_ORCA_N or the argument says otherwise (50000 for a quick try). LISTFILL_ORCA_PLANS, such as
