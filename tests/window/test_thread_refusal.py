@@ -37,8 +37,8 @@ import os, sys, threading, time
 moment = sys.argv[1]
 if moment in ("counting", "counted"):
     tasks = f"/proc/{os.getppid()}/task"
-    most = 1
-    while most == 1 or (moment == "counted" and len(os.listdir(tasks)) >= most):
+    most, given_up = 1, time.monotonic() + 5  # a moment missed is not waited for to the end
+    while most == 1 or (moment == "counted" and len(os.listdir(tasks)) >= most and time.monotonic() < given_up):
         most = max(most, len(os.listdir(tasks)))
 else:
     time.sleep(float(moment))
