@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(, ReportAfterAFailure,
 TEST_F(Report, ShowsNoProgressForAShortGeneration)
 {
     QStringList seen;
-    Application->OnProcessMessages = [&] {
+    Application->ProcessMessagesForTests = [&] {
         QCoreApplication::processEvents();
         seen << form.Label1->text();
     };

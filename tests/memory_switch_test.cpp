@@ -51,13 +51,13 @@ class MemorySwitch : public testing::TestWithParam<SwitchCase>
 protected:
     void SetUp() override
     {
-        ErrorReport->OnException = [this](const QString &message) { messages << message; };
+        ErrorReport->ShowExceptionForTests = [this](const QString &message) { messages << message; };
         form.Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         form.SpinEdit1->SetValue(GetParam().n);
         ASSERT_EQ(form.SpinEdit1->Value(), GetParam().n);
     }
-    void TearDown() override { ErrorReport->OnException = nullptr; }
+    void TearDown() override { ErrorReport->ShowExceptionForTests = nullptr; }
 
     // Every row of the list, or of the data list, read back against the line it must be.
     void ExpectLines(const std::function<QString(int)> &line, int count, const char *what)
@@ -150,7 +150,7 @@ TEST_P(RepeatedFills, HoldNoMoreMemoryRoundAfterRound)
     constexpr long long kMargin = 8 << 20; // the heap's own ups and downs
     TForm1 form;
     QStringList messages;
-    ErrorReport->OnException = [&messages](const QString &message) { messages << message; };
+    ErrorReport->ShowExceptionForTests = [&messages](const QString &message) { messages << message; };
     form.Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     long long settled = 0;
@@ -168,7 +168,7 @@ TEST_P(RepeatedFills, HoldNoMoreMemoryRoundAfterRound)
                 << "round " << round << ": " << ((now - settled) >> 20) << " MiB more than after round " << kSettled;
         }
     }
-    ErrorReport->OnException = nullptr;
+    ErrorReport->ShowExceptionForTests = nullptr;
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 

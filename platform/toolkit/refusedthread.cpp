@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include <widgets/refusedthread.h>
+#include <toolkit/refusedthread.h>
 
 #include <QString>
 #include <QtGlobal>
