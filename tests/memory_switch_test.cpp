@@ -160,7 +160,7 @@ TEST_P(RepeatedFills, HoldNoMoreMemoryRoundAfterRound)
             (GetParam().button == 1 ? form.Button1 : form.Button2)->click();
             ASSERT_EQ(form.ListBox1->Items().Count(), n + 1);
         }
-        const long long now = VmSizeBytes();
+        const long long now = UsableMappedBytes();
         if (round + 1 == kSettled) {
             settled = now;
         } else if (round + 1 > kSettled) {
