@@ -61,16 +61,14 @@ class LimitedProgram(Program):
         environment = {name: value for name, value in os.environ.items()
                        if name not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY")}
         environment.update(XDG_RUNTIME_DIR=runtime_dir, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        # Connected first: the X server resets when its last client leaves, as the program's check that
+        # it can open a window does, and a connection made meanwhile is closed by the server.
+        self.display = display.Display()
+        self.root = self.display.screen().root
+        self.window = None
         # Nothing of the program's holds this run's output open: a run that ends early is then told at once.
         self.process = subprocess.Popen(command, env=environment, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL, start_new_session=True)
-        try:
-            self.display = display.Display()
-            self.root = self.display.screen().root
-        except BaseException:
-            self.end()
-            raise
-        self.window = None
 
     def accessibility_bus(self):
         try:
