@@ -41,7 +41,7 @@ private:
     void ShowProgress();
 
     QLabel &FLabel;
-    QTimer FProgressTimer;
+    QTimer FProgressTimer{this}; // the report's child, where a test finds it
     QElapsedTimer FSincePress;
     int FLinesToMake = 0;
     int FLinesMade = 0;

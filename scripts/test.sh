@@ -6,8 +6,8 @@
 # the first fails; the exit code is non-zero if either failed.
 #
 # The sanitizer build is made while the optimised build's tests run that can share the machine, most of
-# whom wait on windows and memory limits; the tests that time what they see (label "alone") run after it,
-# on a quiet machine. `cmake --workflow --preset release` (or asan) runs one preset the plain way.
+# whom wait on windows and memory limits; the tests that take the processors for themselves (label "alone")
+# run after it, on a quiet machine. `cmake --workflow --preset release` (or asan) runs one preset the plain way.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh

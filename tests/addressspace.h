@@ -18,3 +18,23 @@ inline long long VmSizeBytes()
         std::fclose(status);
     return kb < 0 ? -1 : kb * 1024;
 }
+
+/// The address space the process has mapped for use, readable or writable, in bytes: VmSize without the
+/// room held back inaccessible, such as the 64 MB that the C library reserves for a thread's heap when a
+/// thread first allocates, which a busy machine may make come later. -1 where it cannot be read.
+inline long long UsableMappedBytes()
+{
+    FILE *maps = std::fopen("/proc/self/maps", "r");
+    if (!maps)
+        return -1;
+    char line[512];
+    long long bytes = 0;
+    unsigned long long start = 0, end = 0;
+    char permissions[5] = {};
+    while (std::fgets(line, sizeof line, maps))
+        if (std::sscanf(line, "%llx-%llx %4s", &start, &end, permissions) == 3
+            && (permissions[0] != '-' || permissions[1] != '-'))
+            bytes += (long long)(end - start);
+    std::fclose(maps);
+    return bytes;
+}

@@ -10,14 +10,14 @@
 #include <app/unit1.h>
 #include <widgets/tapplication.h>
 
-#include <QElapsedTimer>
+#include <QLabel>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
 using namespace std::chrono_literals;
 using namespace Qt::Literals::StringLiterals;
@@ -195,38 +195,34 @@ TEST_F(Report, ShowsNoProgressForAShortGeneration)
     EXPECT_FALSE(seen.join(u'|').contains(u"lines")) << seen.join(u'|').toStdString();
 }
 
-// A generation slowed down to about half a second: its progress shows once 200 ms have gone by, rises,
-// and changes at most ten times a second; then the figures replace it.
-TEST_F(Report, ShowsTheProgressOfALongGenerationAtMostTenTimesASecond)
+// A long generation's progress shows only when the report's timer fires: never early, first once 200 ms
+// have gone by and then at most ten times a second. It rises with the lines made, and the figures replace
+// it. Told by the timer's firings, not by a clock, which a busy machine moves.
+TEST(ReportTimer, ShowsTheProgressOfALongGenerationAtItsTimersFirings)
 {
-    QStringList progress;
-    QElapsedTimer clock;
-    qint64 firstProgressAt = -1;
-    Application->ProcessMessagesForTests = [&] {
-        std::this_thread::sleep_for(2ms);
-        QCoreApplication::processEvents();
-        const QString text = form.Label1->text();
-        if (text.startsWith(u"lines ") && (progress.isEmpty() || progress.last() != text)) {
-            if (progress.isEmpty())
-                firstProgressAt = clock.elapsed();
-            progress << text;
-        }
-    };
-    clock.start();
-    Press(lbStandard);
-    const qint64 elapsed = clock.elapsed();
+    QLabel label;
+    TFillReport report(label);
+    QTimer *const timer = report.findChild<QTimer *>();
+    ASSERT_NE(timer, nullptr);
+    QStringList shown; // the label's text after each firing, once the report has handled it
+    QObject::connect(timer, &QTimer::timeout, [&] { shown << label.text(); });
 
-    ASSERT_FALSE(progress.isEmpty()) << "no progress in " << elapsed << " ms";
-    EXPECT_GE(firstProgressAt, 200);
-    EXPECT_LE(progress.size(), elapsed / 100 + 1) << progress.join(u'|').toStdString();
-    int previous = -1;
-    for (const QString &text : progress) {
-        const int percent = text.sliced(6).chopped(1).toInt();
-        EXPECT_GT(percent, previous) << progress.join(u'|').toStdString();
-        EXPECT_LE(percent, 100);
-        previous = percent;
+    report.FillStarted(1001);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->timerType(), Qt::PreciseTimer) << "a coarse timer may fire early";
+    EXPECT_GE(timer->interval(), 200);
+    EXPECT_EQ(label.text(), QString()) << "no progress before the timer fires";
+    for (const int made : {100, 400, 700, 1001}) {
+        report.FillProgress(made);
+        const qsizetype firings = shown.size();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() > firings; }, 10'000));
+        EXPECT_EQ(shown.last(), TFillReport::Progress(made, 1001));
+        EXPECT_GE(timer->interval(), 100) << "more than ten times a second";
     }
-    EXPECT_EQ(Lines().value(0), u"201 rows"_s);
+    report.FillShown(1001, 0);
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(label.text().section(u'\n', 0, 0), TFillReport::Summary(1001, {}, 0).section(u'\n', 0, 0))
+        << "the figures replace the progress";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // fills, refills and clears, which free every buffer again: freed the wrong way, one of them crashes
 // or corrupts the heap (the sanitizer build reports it at once).
 
+#include "addressspace.h"
 #include "expectedlines.h"
 #include <app/unit1.h>
 #include <core/podbuffer.h>
@@ -126,5 +127,55 @@ INSTANTIATE_TEST_SUITE_P(AroundEachSwitch, MemorySwitch,
                                          SwitchCase{"LineEndsExactly1MiB", kEndsSwitch},
                                          SwitchCase{"LineEndsJustAbove1MiB", kEndsSwitch + 1}),
                          [](const testing::TestParamInfo<SwitchCase> &info) { return std::string(info.param.name); });
+
+// Fills again and again, of one size or of two in turn, each of whose buffers is kept for the next
+// fill or given back: the process's memory levels off once the first fills have made what is kept, so
+// a block that no owner frees, or the unused tail of a kept block that is not cut when a shorter fill
+// takes it, shows as memory that grows with every round.
+struct RepeatCase
+{
+    const char *name;
+    std::vector<int> sizes; // one round of fills, in turn
+    int button; // 1: lbStandard, 2: lbVirtual
+    friend void PrintTo(const RepeatCase &repeat, std::ostream *out) { *out << repeat.name; }
+};
+
+class RepeatedFills : public testing::TestWithParam<RepeatCase>
+{
+};
+
+TEST_P(RepeatedFills, HoldNoMoreMemoryRoundAfterRound)
+{
+    constexpr int kRounds = 10, kSettled = 2;
+    constexpr long long kMargin = 8 << 20; // the heap's own ups and downs
+    TForm1 form;
+    QStringList messages;
+    ErrorReport->ShowExceptionForTests = [&messages](const QString &message) { messages << message; };
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    long long settled = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const int n : GetParam().sizes) {
+            form.SpinEdit1->SetValue(n);
+            (GetParam().button == 1 ? form.Button1 : form.Button2)->click();
+            ASSERT_EQ(form.ListBox1->Items().Count(), n + 1);
+        }
+        const long long now = UsableMappedBytes();
+        if (round + 1 == kSettled) {
+            settled = now;
+        } else if (round + 1 > kSettled) {
+            EXPECT_LE(now, settled + kMargin)
+                << "round " << round << ": " << ((now - settled) >> 20) << " MiB more than after round " << kSettled;
+        }
+    }
+    ErrorReport->ShowExceptionForTests = nullptr;
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(OfOneSizeOrTwo, RepeatedFills,
+                         testing::Values(RepeatCase{"StandardMillion", {1000000}, 1},
+                                         RepeatCase{"StandardMillionThenLess", {1000000, 300000}, 1},
+                                         RepeatCase{"VirtualMillionThenLess", {1000000, 300000}, 2}),
+                         [](const testing::TestParamInfo<RepeatCase> &info) { return std::string(info.param.name); });
 
 } // namespace

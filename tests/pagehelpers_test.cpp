@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <semaphore>
 #include <thread>
 #include <vector>
@@ -74,6 +75,41 @@ TEST(PageHelpers, ForgetWaitsForAHelperThatIsWorkingOnThePart)
     EXPECT_TRUE(givenBack);
 }
 
+// A part that a helper has taken to its end stays while the helper maps it in: asking for more work
+// then, which drops the parts that are done, must keep it. Otherwise the helper counts its piece done in
+// the record of a part that is gone, which the sanitizer build reports.
+TEST(PageHelpers, PrefaultKeepsAPartThatAHelperIsStillMappingIn)
+{
+    // One region of the helpers' own, whole, so that the first piece a helper takes is all of the part.
+    constexpr size_t kRegion = size_t(2) << 20;
+    char *const mapped =
+        static_cast<char *>(mmap(nullptr, 2 * kRegion, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(mapped, MAP_FAILED);
+    char *const block = mapped + (kRegion - reinterpret_cast<uintptr_t>(mapped) % kRegion) % kRegion;
+    const size_t otherBytes = size_t(1) << 20;
+    char *const other =
+        static_cast<char *>(mmap(nullptr, otherBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(other, MAP_FAILED);
+    holding = false;
+    held = block;
+    PageHelpers::WhileWorkingForTests = &HoldTheFirst;
+    PageHelpers::Prefault(block, kRegion);
+    const bool helped = inside.try_acquire_for(10s);
+    if (helped)
+        PageHelpers::Prefault(other, otherBytes); // while the helper is still inside its work on `block`
+    letGo.release();
+    PageHelpers::Forget(block);
+    // Where the part was dropped, Forget finds none to wait for: the helper is given the time to go on
+    // with its record, which the sanitizer build then reports, before the process ends.
+    std::this_thread::sleep_for(500ms);
+    PageHelpers::Forget(other);
+    PageHelpers::WhileWorkingForTests = nullptr;
+    munmap(other, otherBytes);
+    munmap(mapped, 2 * kRegion);
+    if (!helped)
+        GTEST_SKIP() << "no page helper works here";
+}
+
 // How many of the pages of [from, to) in `block` are mapped in.
 size_t ResidentPages(const void *block, size_t from, size_t to)
 {
@@ -104,14 +140,20 @@ size_t ResidentPages(const void *block, size_t from, size_t to)
     PageHelpers::Prefault(block, bytes);
     if (ResidentPages(block, 0, bytes) != 0)
         std::exit(1); // nothing is mapped in before the owner says where it is
-    PageHelpers::Pace(block, 0);
-    if (ResidentPages(block, 0, 256 << 10) != (256 << 10) / size_t(sysconf(_SC_PAGESIZE)))
-        std::exit(2); // the pages just ahead are mapped in
-    PageHelpers::Pace(block, 4 * kMiB);
-    if (ResidentPages(block, 4 * kMiB, 4 * kMiB + (256 << 10)) != (256 << 10) / size_t(sysconf(_SC_PAGESIZE)))
-        std::exit(3);
-    if (ResidentPages(block, 6 * kMiB, bytes) != 0)
-        std::exit(4); // and no more than a little ahead
+    // The owner's offsets are counts of bytes, UTF-16 text's among them, mostly not on a page's start; a
+    // call that the kernel refuses would leave the rest of the process without mapping ahead.
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t offsets[] = {0, 4 * kMiB, 6 * kMiB + 1002, 9 * kMiB + 3 * page + 2046, 12 * kMiB + 2};
+    int step = 2;
+    for (const size_t offset : offsets) {
+        const size_t first = offset / page * page;
+        PageHelpers::Pace(block, offset);
+        if (ResidentPages(block, first, first + (256 << 10)) != (256 << 10) / page)
+            std::exit(step); // the pages just ahead are mapped in
+        if (ResidentPages(block, first + 2 * kMiB, bytes) != 0)
+            std::exit(step + 1); // and no more than a little ahead
+        step += 2;
+    }
     PodMemory::Free(block, bytes);
     std::exit(0);
 }

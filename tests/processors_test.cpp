@@ -4,9 +4,33 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 
+#include <dlfcn.h>
+#include <pthread.h>
 #include <sched.h>
+
+namespace {
+// How many more threads this process may start before the system refuses the next; -1 for no limit.
+std::atomic<int> threadsLeft = -1;
+} // namespace
+
+// Stands in for the C library's, so that a test can have the system refuse a thread as a limit on the
+// user's processes does, once the room counted earlier has been taken.
+extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attributes, void *(*start)(void *),
+                              void *argument) noexcept
+{
+    using Create = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+    static const auto create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    for (int left = threadsLeft.load(); left >= 0;)
+        if (left == 0)
+            return EAGAIN;
+        else if (threadsLeft.compare_exchange_weak(left, left - 1))
+            break;
+    return create(thread, attributes, start, argument);
+}
 
 namespace {
 
@@ -34,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, CpuMax,
                                          CpuMaxCase{"100000 100000 7", 0}));
 
 // The helpers are counted once, when first needed, so each count is taken in a fresh process of its own
-// whose affinity allows `processors` of them.
-[[noreturn]] void ExitWithHelperCount(int processors)
+// whose affinity allows `processors` of them, where the system starts no more than `startable` threads.
+[[noreturn]] void ExitWithHelperCount(int processors, int startable = -1)
 {
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -43,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, CpuMax,
         CPU_SET(cpu, &set);
     if (sched_setaffinity(0, sizeof set, &set) != 0 || UsableProcessors() != unsigned(processors))
         std::exit(100);
+    threadsLeft = startable;
     std::exit(int(PageHelpers::Count()));
 }
 
@@ -54,6 +79,23 @@ TEST(PageHelpers, NoneUnlessTwoHalveTheProcessors)
         if (UsableProcessors() < unsigned(processors))
             GTEST_SKIP() << "this machine lets the test use only " << UsableProcessors() << " processors";
         EXPECT_EXIT(ExitWithHelperCount(processors), testing::ExitedWithCode(helpers), "") << processors;
+    }
+}
+
+// Where the system refuses a helper thread, those that started are kept, unless fewer than two did.
+TEST(PageHelpers, NoneWhereTheSystemStartsOnlyOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case
+    {
+        int processors, startable, helpers;
+    };
+    for (const auto &[processors, startable, helpers] :
+         {Case{4, 0, 0}, Case{4, 1, 0}, Case{4, 2, 2}, Case{8, 1, 0}, Case{8, 3, 3}}) {
+        if (UsableProcessors() < unsigned(processors))
+            GTEST_SKIP() << "this machine lets the test use only " << UsableProcessors() << " processors";
+        EXPECT_EXIT(ExitWithHelperCount(processors, startable), testing::ExitedWithCode(helpers), "")
+            << processors << " processors, " << startable << " threads startable";
     }
 }
 

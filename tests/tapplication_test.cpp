@@ -222,11 +222,14 @@ TEST_P(EventPumpWay, APostedEventRunsWhileLongWorkPumps)
     QCoreApplication::processEvents(); // nothing left over from earlier tests
     bool ran = false;
     QTimer::singleShot(0, [&ran] { ran = true; });
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 20)
+    // Long work calls the pump this often in well under a second, whatever else the machine does.
+    constexpr long kCalls = 200'000'000;
+    long calls = 0;
+    while (!ran && calls < kCalls) {
         GetParam().call();
-    EXPECT_TRUE(ran);
+        ++calls;
+    }
+    EXPECT_TRUE(ran) << "not within " << calls << " calls";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, EventPumpWay,

@@ -6,24 +6,39 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <iterator>
+#include <cstdlib>
+#include <semaphore>
+#include <thread>
+#include <vector>
 
 namespace {
 
-long Threads()
+TEST(ThreadProbe, CountsTheThreadsOfTheProcess)
 {
-    using std::filesystem::directory_iterator;
-    return std::distance(directory_iterator("/proc/self/task"), directory_iterator());
+    // A child made by fork has the one thread that forked.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(std::exit(CountedThreads()), testing::ExitedWithCode(1), "");
+    const int before = CountedThreads();
+    std::counting_semaphore<> go{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 3; ++i)
+        threads.emplace_back([&go] { go.acquire(); });
+    EXPECT_EQ(CountedThreads(), before + 3);
+    go.release(3);
+    for (std::thread &thread : threads)
+        thread.join();
 }
 
 TEST(ThreadProbe, CountsUpToTheMostAskedForAndLeavesNoThreadBehind)
 {
-    const long before = Threads();
-    for (const int most : {0, 1, 7}) {
-        EXPECT_EQ(StartableThreads(most), most);
-        EXPECT_EQ(Threads(), before) << "after counting up to " << most;
-    }
+    const int before = CountedThreads();
+    // A joined thread that the system still counts is rare, so the probe is asked again and again: each
+    // time, none of its threads may be left.
+    for (int round = 0; round < 200; ++round)
+        for (const int most : {0, 1, 7}) {
+            ASSERT_EQ(StartableThreads(most), most);
+            ASSERT_EQ(CountedThreads(), before) << "after counting up to " << most << ", round " << round;
+        }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Filling the window's list through its two buttons, as a user does.
 
+#include "addressspace.h"
 #include "linelimits.h"
 #include "paintwatcher.h"
 #include "qtprinting.h"
@@ -14,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -166,6 +170,51 @@ TEST_F(WindowFillTest, ARowTheListCannotTakeIsReportedAndTheProgramGoesOn)
     Fill(Press::Standard, 10000);
     EXPECT_EQ(items.Count(), 10001);
     EXPECT_EQ(messages.size(), 1);
+}
+
+// With no room left but a little on the heap, enough for the press's own events and not for painting,
+// a press repaints the pressed button, which the toolkit cannot survive without room, and the fill that
+// it starts runs out of memory: the program reports that and goes on. In a child process, under a real
+// limit on its address space; `leftBlocks` small blocks are left on the heap.
+[[noreturn]] void PressWithNoRoomLeft(TForm1 &form, const QStringList &messages, int leftBlocks)
+{
+    form.SpinEdit1->SetValue(1000000);
+    const QPoint middle = form.Button1->rect().center();
+    const rlimit limit{rlim_t(VmSizeBytes()), RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        std::exit(100);
+    // Every block the heap still has, kept as a chain through themselves, but the last few.
+    void *taken = nullptr;
+    const auto giveBack = [&taken] {
+        void *next = *static_cast<void **>(taken);
+        std::free(taken);
+        taken = next;
+    };
+    while (void *block = std::malloc(64)) {
+        *static_cast<void **>(block) = taken;
+        taken = block;
+    }
+    for (int i = 0; i < leftBlocks && taken; ++i)
+        giveBack();
+    QTest::mousePress(form.Button1, Qt::LeftButton, {}, middle);
+    QTest::mouseRelease(form.Button1, Qt::LeftButton, {}, middle);
+    const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &none);
+    while (taken)
+        giveBack();
+    QCoreApplication::processEvents(); // a report that waited for the event's end
+    std::exit(messages == QStringList{QStringLiteral("メモリが不足しています")} ? 0 : 1);
+}
+
+TEST_F(WindowFillTest, APressWithNoRoomLeftIsReportedAndTheProgramGoesOn)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers reserve far more address space than a limit leaves";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int leftBlocks : {100, 300, 3000})
+        EXPECT_EXIT(PressWithNoRoomLeft(form, messages, leftBlocks), testing::ExitedWithCode(0), "")
+            << leftBlocks << " blocks of 64 bytes left on the heap";
 }
 
 TEST_F(WindowFillTest, WithoutADataListRowsReadEmptyAndTheNextPressMakesANewOne)

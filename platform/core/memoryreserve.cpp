@@ -22,3 +22,12 @@ void TMemoryReserve::Release() noexcept
     munmap(FBlock, FBytes);
     FBlock = nullptr;
 }
+
+bool TMemoryReserve::Room(std::size_t bytes) noexcept
+{
+    void *block = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED)
+        return false;
+    munmap(block, bytes);
+    return true;
+}

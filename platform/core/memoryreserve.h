@@ -23,6 +23,11 @@ public:
     /// Gives the block back, so that what comes next can use its room.
     void Release() noexcept;
     bool Held() const noexcept { return FBlock != nullptr; }
+    std::size_t Bytes() const noexcept { return FBytes; }
+
+    /// Whether `bytes` more of address space can be had now, as a block of them: tells, without taking
+    /// anything, whether what comes next will find room.
+    static bool Room(std::size_t bytes) noexcept;
 
 private:
     std::size_t FBytes;

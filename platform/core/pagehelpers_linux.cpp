@@ -45,6 +45,12 @@ constexpr unsigned kMinThreads = 2;
 constexpr unsigned kMaxThreads = 4;
 constexpr size_t kStackBytes = size_t(256) << 10;
 
+size_t PageBytes()
+{
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return page;
+}
+
 uintptr_t RegionOf(const char *at)
 {
     return reinterpret_cast<uintptr_t>(at) / kRegion;
@@ -63,7 +69,7 @@ bool Populate(char *at, size_t bytes)
 // Whether every page of [at, at + bytes) is mapped in already, as in memory kept from an earlier fill.
 bool Resident(char *at, size_t bytes)
 {
-    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t page = PageBytes();
     unsigned char pages[kRegion / 4096];
     const auto first = reinterpret_cast<uintptr_t>(at) / page * page;
     const size_t length = reinterpret_cast<uintptr_t>(at) + bytes - first;
@@ -189,7 +195,10 @@ private:
         for (TPart &part : FParts) {
             if (part.Begin != begin || part.Next >= part.Bytes)
                 continue;
-            const size_t from = std::max(part.Next, bytes);
+            // The kernel maps in whole pages from a page's start: the owner's offset is any count of
+            // bytes, and the page that it lies in may be part written already, which mapping in leaves as
+            // it is.
+            const size_t from = std::max(part.Next, bytes) / PageBytes() * PageBytes();
             const size_t to = std::min(part.Bytes, bytes + kAheadAlone);
             part.Next = std::max(part.Next, to);
             if (from < to && !Resident(part.Begin + from, to - from) && !Populate(part.Begin + from, to - from))
@@ -228,12 +237,28 @@ private:
             FThreads.push_back(thread);
         }
         pthread_attr_destroy(&attributes);
+        if (FThreads.size() < kMinThreads)
+            EndThreads(); // the system refused the second: one alone is worse than none
     }
 
     static void *Run(void *self)
     {
         static_cast<THelpers *>(self)->Serve();
         return nullptr;
+    }
+
+    // Ends the helpers, which have had no work yet, and waits for them.
+    void EndThreads()
+    {
+        {
+            const std::lock_guard lock(FMutex);
+            FEnding = true;
+        }
+        FWork.notify_all();
+        for (const pthread_t thread : FThreads)
+            pthread_join(thread, nullptr);
+        FThreads.clear();
+        FEnding = false;
     }
 
     // Wakes a sleeping helper, if there is one; called with the lock held.
@@ -307,7 +332,7 @@ private:
     void Serve()
     {
         std::unique_lock lock(FMutex);
-        for (;;) {
+        while (!FEnding) {
             if (!FCopies.empty()) {
                 CopyOne(lock);
             } else if (TPart *part = NextPart()) {
@@ -332,6 +357,7 @@ private:
     unsigned long long FJobs = 0;
     unsigned FIdle = 0; // helpers waiting for work
     bool FPopulateWorks = true;
+    bool FEnding = false; // the helpers are to end
 };
 
 } // namespace

@@ -32,26 +32,25 @@ void *WaitAtGate(void *argument)
     return nullptr;
 }
 
-// The threads of this process that the system still counts.
-int TaskCount()
+} // namespace
+
+int CountedThreads() noexcept
 {
     DIR *tasks = opendir("/proc/self/task");
     if (!tasks)
         return -1;
     int count = 0;
     while (const dirent *entry = readdir(tasks))
-        count += entry->d_name[0] != '.';
+        count += entry->d_name[0] != '.'; // not "." and ".."
     closedir(tasks);
     return count;
 }
-
-} // namespace
 
 int StartableThreads(int most) noexcept
 {
     if (most <= 0)
         return 0;
-    const int before = TaskCount();
+    const int before = CountedThreads();
     TGate gate;
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
@@ -71,7 +70,7 @@ int StartableThreads(int most) noexcept
     for (int i = 0; i < started; ++i)
         pthread_join(threads[i], nullptr);
     // A thread is joined once it has let go of its stack, a little before the system stops counting it.
-    for (int wait = 0; before > 0 && TaskCount() > before && wait < kCountedOffWaits; ++wait)
+    for (int wait = 0; before > 0 && CountedThreads() > before && wait < kCountedOffWaits; ++wait)
         usleep(kCountedOffWait);
     return started;
 }

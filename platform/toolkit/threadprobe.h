@@ -6,3 +6,7 @@
 /// them off again. A limit on the user's processes (RLIMIT_NPROC, which counts threads), a pids cgroup or
 /// a process near its share of them bounds it; threads that are started later find the same room.
 int StartableThreads(int most) noexcept;
+
+/// The threads of this process that the system counts now, its entries in /proc/self/task: a thread that
+/// has been joined may still be among them for a moment. -1 where they cannot be read.
+int CountedThreads() noexcept;

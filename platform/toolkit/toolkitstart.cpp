@@ -2,31 +2,63 @@
 #include <toolkit/toolkitstart.h>
 
 #include <toolkit/displaycheck.h>
+#include <toolkit/refusedthread.h>
 #include <toolkit/threadprobe.h>
 #include <toolkit/toolkitpool.h>
 #include <toolkit/toolkitthreads.h>
 
 #include <QApplication>
+#include <QEvent>
 
 #include <algorithm>
 
 namespace {
 
+// Whether the toolkit may paint while it handles an event of `type`: a window's repainting, and input,
+// which repaints the control it reaches at once (a pressed button, the entry's text cursor).
+bool MayPaint(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::UpdateRequest:
+    case QEvent::Paint:
+    case QEvent::Expose:
+    case QEvent::Show:
+    case QEvent::Resize:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: return true;
+    default: return false;
+    }
+}
+
 /// The toolkit's application object, which reports what escapes the handling of an event instead of
-/// letting it end the program: a std::bad_alloc from inside the toolkit, such as while painting.
+/// letting it end the program: a std::bad_alloc from inside the toolkit, such as while painting. Around
+/// an event that may paint, it makes room for painting.
 class TToolkitApplication final : public QApplication
 {
 public:
-    TToolkitApplication(int &argc, char **argv, TEscapedException escaped)
+    TToolkitApplication(int &argc, char **argv, TEscapedException escaped, TPaintingRoom painting)
         : QApplication(argc, argv)
         , FEscaped(escaped)
+        , FPainting(painting)
     {
     }
 
     bool notify(QObject *receiver, QEvent *event) override
     {
+        const bool paints = FPainting.Make && MayPaint(event->type());
+        if (paints)
+            FPainting.Make();
         try {
-            return QApplication::notify(receiver, event);
+            const bool handled = QApplication::notify(receiver, event);
+            if (paints && FPainting.TakeBack)
+                FPainting.TakeBack();
+            return handled;
         } catch (...) {
             FEscaped(std::current_exception());
             return false;
@@ -35,6 +67,7 @@ public:
 
 private:
     TEscapedException FEscaped;
+    TPaintingRoom FPainting;
 };
 
 QString TooFewThreads(int needed, int startable)
@@ -59,7 +92,7 @@ void SetScalePolicy()
 
 } // namespace
 
-TToolkitStart StartToolkit(int &argc, char **argv, TEscapedException escaped)
+TToolkitStart StartToolkit(int &argc, char **argv, TEscapedException escaped, TPaintingRoom painting)
 {
     const TDisplayCheck display = PrepareDisplay(argc, argv);
     if (!display.Refusal.isEmpty())
@@ -72,11 +105,12 @@ TToolkitStart StartToolkit(int &argc, char **argv, TEscapedException escaped)
     const int startable = StartableThreads(wanted + 1);
     if (startable < needed)
         return {nullptr, TooFewThreads(needed, startable)};
+    EndOnRefusedToolkitThread(); // where another process has taken the room counted meanwhile
     SetScalePolicy();
     // The font configuration is read meanwhile on a thread of its own, where one is to spare beside the
     // toolkit's, which start while it runs, and the pool's, which start once it has ended.
     auto fonts = std::make_unique<TFontWarmUp>(startable > wanted);
-    auto application = std::make_unique<TToolkitApplication>(argc, argv, escaped);
+    auto application = std::make_unique<TToolkitApplication>(argc, argv, escaped, painting);
     return {std::move(application), {}, toolkitThreads, std::min(startable, wanted) - toolkitThreads, std::move(fonts)};
 }
 

@@ -18,6 +18,9 @@ namespace {
 // Address space held back for reporting that memory ran out: room for the message box with its window,
 // its text and its painting, and for the window's repainting after it, with a wide margin.
 constexpr std::size_t kReserveBytes = 16 << 20;
+// What painting the window may need at once beyond what it holds: its brushes' and its style's pixmaps,
+// the spans of what it fills, and a margin. The window's backing store is held already.
+constexpr std::size_t kPaintingBytes = 4 << 20;
 
 // Writes `error`'s message to standard error in one line, from texts that exist already: an Exception
 // carries its message encoded, and the out-of-memory text was encoded at start-up.
@@ -40,6 +43,7 @@ void WriteLine(std::exception_ptr error, const QByteArray &programName, const QB
 
 TErrorReport::TErrorReport()
     : FReserve(kReserveBytes)
+    , FPaintingReserve(kPaintingBytes)
 {
     Q_ASSERT(!ErrorReport);
     ErrorReport = this;
@@ -55,6 +59,27 @@ void TErrorReport::Prepare()
     FProgramName = QCoreApplication::applicationName().toLocal8Bit();
     FOutOfMemoryText = ErrorText::OutOfMemory().toUtf8();
     FReserve.Acquire();
+    FPaintingReserve.Acquire();
+    FPrepared = true;
+}
+
+void TErrorReport::TakeBackReserve() noexcept
+{
+    TakeBackRoomForPainting();
+    if (!FReserve.Held() && TMemoryReserve::Room(kReserveBytes + kPaintingBytes))
+        FReserve.Acquire();
+}
+
+void TErrorReport::MakeRoomForPainting() noexcept
+{
+    if (FPaintingReserve.Held() && !TMemoryReserve::Room(kPaintingBytes))
+        FPaintingReserve.Release();
+}
+
+void TErrorReport::TakeBackRoomForPainting() noexcept
+{
+    if (!FPaintingReserve.Held() && FPrepared)
+        FPaintingReserve.Acquire();
 }
 
 void TErrorReport::SetWindow(QWidget *window)

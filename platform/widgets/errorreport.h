@@ -15,8 +15,9 @@ class QWidget;
 
 /// Reports the errors that escape event handlers, in a message box over the main window, and keeps
 /// ready what a report needs once memory has run out: a reserve of address space, given back for the
-/// report and taken back once there is room again, the message box made ahead of need, and a line on
-/// standard error when even that cannot be shown. The application object owns the one report.
+/// report and taken back once there is room again, another for the toolkit's painting, the message box
+/// made ahead of need, and a line on standard error when even that cannot be shown. The application
+/// object owns the one report.
 class TErrorReport final
 {
 public:
@@ -32,8 +33,17 @@ public:
     void SetWindow(QWidget *window);
     /// Makes the message box ahead of need, so that showing it later asks for little memory.
     void PrepareMessageBox();
-    /// Takes the memory reserve back once there is room again, as after a fill that ran out of memory.
-    void TakeBackReserve() noexcept { FReserve.Acquire(); }
+    /// Takes the memory reserves back where there is room again, as after a fill that ran out of memory:
+    /// the report's only where room for painting is left after it.
+    void TakeBackReserve() noexcept;
+
+    /// The toolkit does not survive an allocation that fails while it paints (its raster engine draws
+    /// with the null block), so room for painting is held back too, and made before the toolkit needs it:
+    /// before each event that may paint, where there is not room enough without it, this gives it back.
+    void MakeRoomForPainting() noexcept;
+    /// Takes the room for painting back after such an event, where there is room for it again: what
+    /// runs next, a fill started by the event, cannot then take it.
+    void TakeBackRoomForPainting() noexcept;
 
     /// Reports an error that escaped an event handler: passes its message to ShowExceptionForTests, or, when that
     /// is not set, shows it in a message box. The event loop then goes on. The memory reserve is given
@@ -57,6 +67,8 @@ private:
     void WriteStandardError(std::exception_ptr error) const noexcept;
 
     TMemoryReserve FReserve;
+    TMemoryReserve FPaintingReserve;
+    bool FPrepared = false; // the reserves are taken only once Prepare has run
     QPointer<QWidget> FWindow;
     QPointer<QMessageBox> FMessageBox;
     bool FShowingMessage = false;

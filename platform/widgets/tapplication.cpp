@@ -36,7 +36,15 @@ TApplication::~TApplication()
 
 QString TApplication::Initialize()
 {
-    TToolkitStart toolkit = StartToolkit(FArgc, FArgv, &HandleExceptionLater);
+    const TPaintingRoom painting{[]() noexcept {
+                                     if (ErrorReport)
+                                         ErrorReport->MakeRoomForPainting();
+                                 },
+                                 []() noexcept {
+                                     if (ErrorReport)
+                                         ErrorReport->TakeBackRoomForPainting();
+                                 }};
+    TToolkitStart toolkit = StartToolkit(FArgc, FArgv, &HandleExceptionLater, painting);
     if (!toolkit.Application)
         return toolkit.Refusal;
     FApp = std::move(toolkit.Application);

@@ -26,9 +26,10 @@ public:
     TApplication &operator=(const TApplication &) = delete;
 
     /// Starts the toolkit (StartToolkit), with what escapes an event's handling reported by the error
-    /// report. It also readies, while memory is plentiful, what reporting an error needs once memory has
-    /// run out: the error report's reserve of address space. Returns why the toolkit could not start, in
-    /// one line, or an empty text once it runs.
+    /// report, which also makes room for painting around each event that may paint. It also readies, while
+    /// memory is plentiful, what reporting an error needs once memory has run out: the error report's
+    /// reserves of address space. Returns why the toolkit could not start, in one line, or an empty text
+    /// once it runs.
     [[nodiscard]] QString Initialize();
 
     /// Readies what reporting an error needs once memory has run out and the window does not need in

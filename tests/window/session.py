@@ -129,9 +129,10 @@ def start_x(root, env):
     # Only the abstract socket: binding it is atomic, so the server that gets a number has it alone. The
     # socket file of the same number is not: a server trying that number beside it replaces the file before
     # it finds the number taken, and clients that connect through the file (python-xlib) reach a server
-    # that is gone.
+    # that is gone. -noreset: a server resets when its last client leaves, as the program's check that it
+    # can open a window does before the test has connected, and closes the connections made meanwhile.
     command = ["Xvfb", "-displayfd", "{fd}", "-auth", server_authority, "-nolisten", "tcp", "-nolisten", "unix",
-               "-screen", "0", "1024x768x24"]
+               "-noreset", "-screen", "0", "1024x768x24"]
     refused = []  # servers on numbers whose lock another holds, kept running until one is claimed
     try:
         for _ in range(10):

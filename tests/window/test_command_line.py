@@ -2,7 +2,8 @@
 """The command line, as any Qt program takes it: Qt's own arguments work (-display opens the window on the
 display named, with no DISPLAY set; -platform and QT_QPA_PLATFORM choose the platform); --help and
 --version print and end with exit code 0; any other argument, or one of Qt's options without its value,
-gets one line of usage and exit code 2, with or without a display.
+gets one line of usage and exit code 2, with or without a display. Each of Qt's options is read with its value,
+if it takes one, whatever follows.
 
 Runs under an X server, whose display is named only by -display."""
 
@@ -36,6 +37,20 @@ ENDS = {
     "-display without its value, on X": (["-display"], {"DISPLAY": os.environ["DISPLAY"]}, 2, "", "'-display'"),
     "-platform without its value": (["-style", "Fusion", "-platform"], {}, 2, "", "'-platform'"),
 }
+
+# Each of Qt's options that takes a value, given one that looks like none of the program's own, and each of
+# its switches: the program reads past them, as Qt takes them, to the --version after them.
+QT_VALUES = {"-platformpluginpath": "/nowhere", "-platformtheme": "none", "-plugin": "none", "-display": ":99",
+             "-geometry": "300x200+10+10", "-qwindowgeometry": "300x200+10+10", "-qwindowicon": "icon.png",
+             "-icon": "icon.png", "-qwindowtitle": "Title", "-title": "Title", "-name": "listfill",
+             "-visual": "0x21", "-session": "1234", "-style": "Fusion", "-stylesheet": "style.qss",
+             "-qmljsdebugger": "port:3768"}
+QT_SWITCHES = ("-reverse", "-widgetcount", "-nograb", "-dograb", "-sync", "-testability")
+for option, value in QT_VALUES.items():
+    ENDS[f"Qt's {option} {value}, then --version"] = (OFFSCREEN + [option, value, "--version"], {}, 0,
+                                                       "listfill 1.0\n", None)
+for option in QT_SWITCHES:
+    ENDS[f"Qt's {option}, then --version"] = (OFFSCREEN + [option, "--version"], {}, 0, "listfill 1.0\n", None)
 
 # Started on these, the program runs until it is ended.
 RUNS = {

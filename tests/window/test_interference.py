@@ -3,11 +3,16 @@
 
 - lbStandard, then lbVirtual while the standard fill runs: the newest press wins. The list must look, row
   for row, as after a plain virtual fill of the same N (compared as pixels at the top, scrolled to the
-  middle with the scroll bar and at the end), and the UI thread's CPU time for both presses must be that
-  of a plain virtual fill: a standard fill that went on would have made all its lines too, about as
-  much again. (Peak memory cannot tell: the standard list shares the data list's lines.)
+  middle with the scroll bar and at the end); the label must tell what a plain virtual fill's tells, its
+  rows and the list's memory (all but the time); and the program's peak memory must have grown no more
+  than in a plain virtual fill: a standard fill that went on after being taken over would have gone on
+  appending its lines to the data list, past the room reserved for N, and handed them to the list last.
+  These are counts and memory, which a busy machine cannot move, where the time the fills took can; that
+  the taken-over fill makes no line more is counted exactly in reentry_test.
 - Closing the window during a fill, or during a fill started inside another: the program ends with exit
   code 0, and its peak memory shows that the generation stopped at once instead of making its lines.
+
+The label is read over AT-SPI; needs a session bus.
 """
 
 import os
@@ -16,7 +21,8 @@ import time
 from Xlib import X
 from Xlib.ext import xtest
 
-from harness import Failure, Program, check, run
+from atspi import Atspi, find, find_application
+from harness import Failure, Program, check, run, wait_until
 
 N = "1000000"
 # Where things are in the client area: the list on the left, the panel on the right.
@@ -40,12 +46,6 @@ def press(program, button, x_button=1):
 def cpu_ticks(program):
     fields = open(f"/proc/{program.process.pid}/stat").read().rsplit(")", 1)[1].split()
     return int(fields[11]) + int(fields[12])
-
-
-def ui_thread_seconds(program):
-    """The CPU time of the program's UI thread, in nanoseconds from the kernel's own count."""
-    pid = program.process.pid
-    return int(open(f"/proc/{pid}/task/{pid}/schedstat").read().split()[0]) / 1e9
 
 
 def memory_kb(program, field):
@@ -110,35 +110,47 @@ def views(program):
     return {"top": top, "middle": middle, "end": end}
 
 
+def label_text(program):
+    """What the label says now, read over AT-SPI."""
+    application = wait_until(lambda: find_application("listfill", program.process.pid), 20, "listfill on AT-SPI")
+    return wait_until(lambda: find(application, Atspi.Role.LABEL), 10, "the label").get_name()
+
+
+def without_time(summary):
+    """The label's summary without the time, its one line that a busy machine moves."""
+    lines = summary.splitlines()
+    return [line for line in lines if not line.endswith(" ms")]
+
+
 def fill_and_look(executable, buttons):
-    """Starts the program, presses `buttons` together, and returns the UI thread's CPU time until it has
-    settled, with the views of the list."""
+    """Starts the program, presses `buttons` together, and returns how much its peak memory grew, what the
+    label said once it had settled, and the views of the list."""
     program = start_with_n(executable)
     try:
-        before = ui_thread_seconds(program)
+        before = memory_kb(program, "VmHWM")
         for button in buttons:
             press(program, button)
         program.display.sync()
         settle(program)
-        used = ui_thread_seconds(program) - before
+        grown = memory_kb(program, "VmHWM") - before
+        said = label_text(program)
         seen = views(program)
         program.close_and_expect_exit_0()
-        return used, seen
+        return grown, said, seen
     finally:
         program.kill()
 
 
 def test_newest_press_wins(executable):
-    # The least of a few plain fills, since a busy machine only ever adds to a thread's time.
-    plain = [fill_and_look(executable, ["lbVirtual"]) for _ in range(3)]
-    virtual_cpu, expected = min(plain, key=lambda result: result[0])
-    both = [fill_and_look(executable, ["lbStandard", "lbVirtual"]) for _ in range(2)]
-    both_cpu, seen = min(both, key=lambda result: result[0])
-    check(both_cpu < 1.5 * virtual_cpu,
-          f"both presses took {both_cpu * 1000:.1f} ms of the UI thread, a plain virtual fill "
-          f"{virtual_cpu * 1000:.1f} ms: the overtaken standard fill went on, or lbVirtual was handled only after it")
+    plain_grown, plain_said, expected = fill_and_look(executable, ["lbVirtual"])
+    grown, said, seen = fill_and_look(executable, ["lbStandard", "lbVirtual"])
     for view in expected:
         check(seen[view] == expected[view], f"the list at the {view} differs from a plain virtual fill's")
+    check(without_time(said) == without_time(plain_said),
+          f"lbStandard then lbVirtual: the label says {said!r}, after a plain virtual fill {plain_said!r}")
+    check(grown < plain_grown + HALF_THE_LINES_KB,
+          f"lbStandard then lbVirtual: peak memory grew by {grown} kB, in a plain virtual fill by {plain_grown} kB: "
+          "the standard fill went on after it was taken over")
 
 
 def wait_with_usage(program, timeout=60):

@@ -4,8 +4,9 @@ than 30 s: each time a 1,000,000-line fill is pressed with the address space cap
 uses, so that only the room it keeps for reporting that is left, and each time the message box must say
 "メモリが不足しています", with the program answering and going on. Threads that the toolkit would start
 anew then could not start. Before each, a small fill without the cap gives the large fills' memory back
-and lets the program take back the room it keeps. Before all that, that room must stay one block across
-many fills, which pump thousands of times: the address space may grow by no more than a few such blocks.
+and lets the program take back the room it keeps. Before all that, that room must stay as it is across
+many fills, which pump thousands of times: the address space may grow by no more than a few of the C
+library's heaps.
 
 Needs a session bus. Not for sanitizer builds, which cannot run under an
 address-space limit."""
@@ -16,7 +17,8 @@ from harness import Program, check, run, wait_until
 from memorylimit import MESSAGES, dismiss_message, limit, outcome, rows_shown, shown_message, status_kb
 from window import BUTTON, find_application, set_n, wait_idle
 
-RESERVE_MB = 16
+RESERVE_MB = 16  # the room kept for the report
+PAINTING_MB = 4  # and for the toolkit's painting; the two may lie side by side, as one mapping
 ARENA_MB = 64  # the address space of one of the C library's heaps for threads
 IDLE_S = 31  # longer than Qt's thread pool lets an idle thread live by default
 # The cap, below what the program uses when the button is pressed: nothing more fits until the program
@@ -26,14 +28,17 @@ SHORT_MB = -4
 NO_STACK_CACHE = {"GLIBC_TUNABLES": "glibc.pthread.stack_cache_size=0"}
 
 
-def reserve_blocks(program):
-    """The blocks of the room that the program keeps: mappings of that size that it may not touch."""
-    count = 0
+def kept_mb(program):
+    """The room that the program keeps, in MB: the mappings that it may not touch, of the sizes of that
+    room's blocks, alone or side by side."""
+    sizes = {RESERVE_MB, PAINTING_MB, RESERVE_MB + PAINTING_MB}
+    kept = 0
     for line in open(f"/proc/{program.process.pid}/maps"):
         addresses, permissions = line.split()[:2]
         start, end = (int(address, 16) for address in addresses.split("-"))
-        count += permissions == "---p" and end - start == RESERVE_MB << 20
-    return count
+        if permissions == "---p" and (end - start) % (1 << 20) == 0 and (end - start) >> 20 in sizes:
+            kept += (end - start) >> 20
+    return kept
 
 
 def fill(program, button, n, what):
@@ -70,7 +75,9 @@ def test(executable):
         # A thread that the C library gives a heap of its own takes 64 MB of address space at once, which a
         # busy machine makes likelier; a reserve mapped anew at every pump takes gigabytes.
         check(grown_mb < 4 * ARENA_MB, f"the address space grew by {grown_mb} MB over six fills")
-        check(reserve_blocks(program) == 1, f"{reserve_blocks(program)} blocks kept for reports, not 1")
+        kept = kept_mb(program)
+        check(kept == RESERVE_MB + PAINTING_MB,
+              f"{kept} MB kept for reports and painting, not {RESERVE_MB + PAINTING_MB}")
 
         # A small fill gives back the memory of the large ones, so that the next large one needs new memory.
         fill(program, "lbStandard", 10000, "the fill before the idle time")
@@ -80,7 +87,8 @@ def test(executable):
         run_out(program, f"a fill after {IDLE_S} s idle")
 
         fill(program, "lbStandard", 10000, "the fill after the first message")
-        check(reserve_blocks(program) == 1, "the room for reports is not taken back after the first report")
+        check(kept_mb(program) == RESERVE_MB + PAINTING_MB,
+              "the room for reports is not taken back after the first report")
         set_n(program, "1000000")
         wait_idle(program)
         run_out(program, "a second fill that runs out")

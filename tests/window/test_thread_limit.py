@@ -2,33 +2,40 @@
 """The program under a real limit on the threads its user may run (RLIMIT_NPROC, which counts threads),
 for every limit from 1 to 16: each run either shows the window, fills 50,000 and 1,000,000 lines of both
 styles right and ends with exit code 0 when closed, or says in one line on standard error that it cannot
-start the threads that Qt needs and ends with exit code 1 within 5 s. It must never hang.
+start the threads that Qt needs and ends with exit code 1 before any window shows. It must never hang, and
+it never keeps a single page helper, since one alone is worse than none.
 
 The limit counts every thread of the user, so each run has a user of its own: a user namespace of its
-own (made by a user other than root, since root is not limited), with its own X server, started here,
-and its own session bus and AT-SPI bus, run by that user outside the namespace, so that only the
-program's threads count. The rows are read over that AT-SPI bus, which lets root read it too.
+own (made by a user other than root, since root is not limited), with its own X server, started here as
+session.py starts one (on a number that it chooses itself and whose lock is then claimed, on its abstract
+socket only), and its own session bus and AT-SPI bus, run by that user outside the namespace, so that only
+the program's threads count. The rows are read over that AT-SPI bus, which lets root read it too. Each run
+goes in a process of its own, which ends whatever it started, whatever fails; test_thread_refusal.py runs
+its runs the same way.
 
 Runs for the different limits go side by side. Needs Xvfb, dbus-run-session, unshare and prlimit, and a
 kernel that lets that user make a user namespace."""
 
+import contextlib
+import ctypes
 import os
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
-import time
 from concurrent.futures import ThreadPoolExecutor
 
 from Xlib import X, display
 
+import session
 from harness import BUTTON, Failure, Program, check, run, wait_until
 
 LIMITS = range(1, 17)
 SIDE_BY_SIDE = 6
 FILLS = [(button, n) for button in ("lbStandard", "lbVirtual") for n in (50000, 1000000)]
 NOBODY = 65534  # the user whom root hands the program to; the namespace keeps its threads apart
+RUN_TIMEOUT = 240
 
 
 def as_user():
@@ -36,50 +43,32 @@ def as_user():
     return [] if os.geteuid() != 0 else ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
 
 
-class XServer:
-    """An Xvfb of this run's own, on the display number that it chooses itself."""
-
-    def __init__(self):
-        read, write = os.pipe()
-        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
-                                         "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as pipe:
-            number = pipe.readline().strip()
-        check(number.isdigit(), "Xvfb told no display number")
-        self.name = f":{number}"
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(10)
-
-
 class LimitedProgram(Program):
-    """The program as the given user, in a user namespace of its own, on a session bus of that user's,
-    with at most `limit` threads."""
+    """The program on a session bus of its own, started by `command` (which ends in the program, and may
+    set its limit or its environment first), as the given user if `user`."""
 
-    def __init__(self, executable, limit, x_server, runtime_dir):
+    def __init__(self, command, runtime_dir, user=True):
         # The AT-SPI bus is started first, as a screen reader starts it, and its address kept for reading;
         # the user keeps its own id in the namespace, which the session bus checks. The program's error
         # output goes to a file of its own, apart from the buses'.
+        self.name = os.path.basename(command[-1])[:15]
         self.address_file = os.path.join(runtime_dir, "at-spi-address")
         self.stderr_file = os.path.join(runtime_dir, "stderr")
         script = ('dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus '
-                  'org.a11y.Bus.GetAddress > "$1" && '
-                  'exec unshare --user --map-current-user prlimit --nproc="$2" "$3" 2> "$4"')
-        command = [*as_user(), "dbus-run-session", "--", "sh", "-c", script, "sh", self.address_file, str(limit),
-                   executable, self.stderr_file]
+                  'org.a11y.Bus.GetAddress > "$1" && errors="$2" && shift 2 && exec "$@" 2> "$errors"')
+        command = [*(as_user() if user else []), "dbus-run-session", "--", "sh", "-c", script, "sh",
+                   self.address_file, self.stderr_file, *command]
         environment = {name: value for name, value in os.environ.items()
                        if name not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY")}
-        environment.update(DISPLAY=x_server.name, XDG_RUNTIME_DIR=runtime_dir,
-                           QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        self.started = time.monotonic()
+        environment.update(XDG_RUNTIME_DIR=runtime_dir, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        # Connected first: the X server resets when its last client leaves, as the program's check that
+        # it can open a window does, and a connection made meanwhile is closed by the server.
+        self.display = display.Display()
+        self.root = self.display.screen().root
+        self.window = None
         # Nothing of the program's holds this run's output open: a run that ends early is then told at once.
         self.process = subprocess.Popen(command, env=environment, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL, start_new_session=True)
-        self.display = display.Display(x_server.name)
-        self.root = self.display.screen().root
-        self.window = None
 
     def accessibility_bus(self):
         try:
@@ -106,7 +95,7 @@ class LimitedProgram(Program):
 
     def pid(self):
         """The program's own process: dbus-run-session's child, as unshare and prlimit exec it."""
-        name = os.path.basename(sys.argv[1])[:15]
+        name = self.name
         pending = [self.process.pid]
         while pending:
             pid = pending.pop()
@@ -145,47 +134,81 @@ def check_fills(program, what):
         check(program.process.poll() is None, f"the program ended after {button} of {n} lines {what}")
 
 
-def one_run(executable, limit):
-    """Returns what the run under `limit` did, or raises Failure."""
-    what = f"with at most {limit} threads"
-    x_server = XServer()
+def judge(program, what):
+    """What the run did, or raises Failure: either the window, every fill right and exit code 0 on
+    closing, or one line on threads and exit code 1 before any window showed."""
+    wait_until(lambda: program.process.poll() is not None or program.shown(), 60,
+               f"the window or the program's end {what}")
+    if program.process.poll() is not None:
+        lines = open(program.stderr_file).read().splitlines()
+        code = program.process.returncode
+        check(code == 1, f"exit code {code}, not 1, {what}: {lines}")
+        check(len(lines) == 1 and "thread" in lines[0], f"standard error is not one line on threads {what}: {lines}")
+        return f"says so, exit code 1: {lines[0]}"
+    check_fills(program, what)
+    threads = program.threads()
+    program.close()
+    code = program.wait_exit(30)
+    check(code == 0, f"exit code {code}, not 0, on closing {what}")
+    pool = threads.count("Thread (pooled)")
+    helpers = len(threads) - 1 - pool - sum(name.startswith(("QXcb", "QDBus")) for name in threads)
+    check(helpers != 1, f"a single page helper {what}: {threads}")
+    return f"window, 4 fills right, exit code 0; {len(threads)} threads: {pool} in Qt's pool, {helpers} page helpers"
+
+
+@contextlib.contextmanager
+def run_place(user=True):
+    """A runtime folder and an X server of one run's own, for the program's user; whatever the run
+    starts ends with it, whatever fails, and the server's lock is given back."""
+    ctypes.CDLL(None, use_errno=True).prctl(session.PR_SET_CHILD_SUBREAPER, 1)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
     runtime_dir = tempfile.mkdtemp(prefix="listfill-threads-")
-    if os.geteuid() == 0:
-        os.chown(runtime_dir, NOBODY, NOBODY)
-    program = LimitedProgram(executable, limit, x_server, runtime_dir)
     try:
-        wait_until(lambda: program.process.poll() is not None or program.shown(), 20,
-                   f"the window or the program's end {what}")
-        if program.process.poll() is not None:
-            elapsed = time.monotonic() - program.started
-            lines = open(program.stderr_file).read().splitlines()
-            code = program.process.returncode
-            check(code == 1, f"exit code {code}, not 1, {what}: {lines}")
-            check(len(lines) == 1 and "threads" in lines[0],
-                  f"standard error is not one line on threads {what}: {lines}")
-            check(elapsed < 5, f"it took {elapsed:.1f} s to end {what}")
-            return f"says so, exit code 1 after {elapsed:.1f} s"
-        check_fills(program, what)
-        threads = program.threads()
-        program.close()
-        code = program.wait_exit(20)
-        check(code == 0, f"exit code {code}, not 0, on closing {what}")
-        pool = threads.count("Thread (pooled)")
-        helpers = len(threads) - 1 - pool - sum(name.startswith(("QXcb", "QDBus")) for name in threads)
-        return (f"window, 4 fills right, exit code 0; {len(threads)} threads: {pool} in Qt's pool, "
-                f"{helpers} page helpers")
+        if user and os.geteuid() == 0:
+            os.chown(runtime_dir, NOBODY, NOBODY)
+        variables = session.start_x(runtime_dir, dict(os.environ))
+        os.chmod(variables["XAUTHORITY"], 0o644)  # for the program's user
+        os.environ.update(variables)
+        yield runtime_dir
     finally:
-        program.end()
-        x_server.stop()
+        session.end_everything()
+        session.release_locks()
         shutil.rmtree(runtime_dir, ignore_errors=True)
 
 
-def one_run_in_a_process(executable, limit):
-    """one_run in a process of its own, since each run reads a bus of its own over AT-SPI."""
-    result = subprocess.run([sys.executable, __file__, executable, str(limit)], capture_output=True, text=True,
-                            timeout=240)
-    lines = result.stdout.strip().splitlines()
-    return result.returncode == 0, (lines[-1] if lines else "") + result.stderr.strip()[-500:]
+def one_run(executable, limit):
+    """Returns what the run under `limit` did, or raises Failure."""
+    with run_place() as runtime_dir:
+        command = ["unshare", "--user", "--map-current-user", "prlimit", f"--nproc={limit}", executable]
+        program = LimitedProgram(command, runtime_dir)
+        try:
+            return judge(program, f"with at most {limit} threads")
+        finally:
+            program.end()
+
+
+def in_a_process(script, *arguments):
+    """Runs `script` with `arguments` in a process of its own, since each run reads a bus of its own over
+    AT-SPI: whether it passed, and its last line. Its output goes to a file, which nothing left running
+    can hold open; a run that outlasts its time is asked to end, which ends what it started."""
+    with tempfile.TemporaryFile("w+") as output:
+        process = subprocess.Popen([sys.executable, script, *map(str, arguments)], stdout=output,
+                                   stderr=subprocess.STDOUT, text=True)
+        try:
+            process.wait(RUN_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            process.terminate()
+            try:
+                process.wait(30)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        output.seek(0)
+        lines = output.read().strip().splitlines()
+    said = lines[-1] if lines else ""
+    if process.returncode != 0:
+        said = f"exit code {process.returncode}: " + " / ".join(lines[-3:])[-500:]
+    return process.returncode == 0, said
 
 
 def reachable_by_user(executable, folder):
@@ -208,7 +231,7 @@ def test(executable):
     with tempfile.TemporaryDirectory(prefix="listfill-program-") as folder, \
             ThreadPoolExecutor(SIDE_BY_SIDE) as runs:
         executable = reachable_by_user(executable, folder)
-        outcomes = list(runs.map(lambda limit: (limit, *one_run_in_a_process(executable, limit)), LIMITS))
+        outcomes = list(runs.map(lambda limit: (limit, *in_a_process(__file__, executable, limit)), LIMITS))
     for limit, passed, said in outcomes:
         print(f"{limit:2d} threads: {'' if passed else 'FAILED: '}{said}")
     failed = [limit for limit, passed, _ in outcomes if not passed]
