@@ -147,7 +147,10 @@ class RepeatedFills : public testing::TestWithParam<RepeatCase>
 TEST_P(RepeatedFills, HoldNoMoreMemoryRoundAfterRound)
 {
     constexpr int kRounds = 10, kSettled = 2;
-    constexpr long long kMargin = 8 << 20; // the heap's own ups and downs
+    // The heap's own ups and downs, and a thread that starts after the rounds have settled (a page helper
+    // or the toolkit's painting thread, late on a busy machine), whose stack is 8 MiB. The faults this
+    // guards against add a whole block of lines at every round, 23 MiB or more.
+    constexpr long long kMargin = 32 << 20;
     TForm1 form;
     QStringList messages;
     ErrorReport->ShowExceptionForTests = [&messages](const QString &message) { messages << message; };
