@@ -44,6 +44,7 @@ QString Milliseconds(std::chrono::nanoseconds elapsed)
 
 TFillReport::TFillReport(QLabel &label)
     : FLabel(label)
+    , FAnnouncement(*new TAnnouncement(label))
 {
     FProgressTimer.setTimerType(Qt::PreciseTimer); // never early, so that a short fill shows no progress
     connect(&FProgressTimer, &QTimer::timeout, this, &TFillReport::ShowProgress);
@@ -53,6 +54,7 @@ void TFillReport::FillStarted(int lines)
 {
     FLinesToMake = lines;
     FLinesMade = 0;
+    FAnnouncement.Cancel(); // an outcome not yet told belongs to a fill that this one follows
     FSincePress.start();
     FProgressTimer.start(kProgressAfter);
 }
@@ -82,6 +84,7 @@ void TFillReport::Finish(const QString &text)
 {
     FProgressTimer.stop();
     FLabel.setText(text);
+    FAnnouncement.Tell(text);
 }
 
 void TFillReport::ShowProgress()
