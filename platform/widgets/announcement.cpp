@@ -14,7 +14,7 @@ namespace {
 // How often it looks again whether a modal window has gone and the focus is back.
 constexpr auto kRetryPeriod = 100ms;
 // Once the modal window is gone, the focus comes back when the window system has activated our window
-// again; past this many looks without it, the text is dropped.
+// again; past this many looks without it, the text is told all the same.
 constexpr int kTriesForTheFocus = 30;
 
 bool ModalWindowUp()
