@@ -14,8 +14,9 @@ namespace {
 // How often it looks again whether a modal window has gone and the focus is back.
 constexpr auto kRetryPeriod = 100ms;
 // Once the modal window is gone, the focus comes back when the window system has activated our window
-// again; past this many looks without it, the text is told all the same.
-constexpr int kTriesForTheFocus = 30;
+// again, within a few tens of milliseconds where a window manager runs; past this many looks without it,
+// as where none runs, the text is told all the same, in time to be heard as the answer to the key.
+constexpr int kTriesForTheFocus = 5;
 
 bool ModalWindowUp()
 {

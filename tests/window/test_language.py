@@ -15,7 +15,7 @@ import time
 
 from atspi import Atspi, find, find_application, press
 from gi.repository import GLib
-from harness import ENTRY, Program, check, run, wait_until
+from harness import ENTRY, Program, check, compile_japanese_locale, run, wait_until
 
 CASES = [
     # LANG, the label's lines after lbVirtual with the entry's 50,000, the third row's position, two
@@ -26,14 +26,6 @@ CASES = [
     ("C", "50,001 rows", "list 0 B", "row 3 of 50,001", ["Undo", "Step up"],
      ("Generated lines", "Lines to generate", "Fill status")),
 ]
-
-
-def compile_japanese_locale(directory):
-    """Compiles ja_JP.UTF-8 into `directory`, for LOCPATH; localedef fails with warnings it can ignore."""
-    subprocess.run(["localedef", "-i", "ja_JP", "-f", "UTF-8", os.path.join(directory, "ja_JP.UTF-8")],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    check(os.path.exists(os.path.join(directory, "ja_JP.UTF-8", "LC_CTYPE")),
-          "localedef could not compile ja_JP.UTF-8 (is the locales package installed?)")
 
 
 def context_menu_items(program):

@@ -1,0 +1,159 @@
+# SPDX-License-Identifier: MIT
+"""Orca, the real screen reader, tells each fill's outcome without the focus moving: after a press of
+lbStandard or lbVirtual at 50,000 and at 1,000,000 lines, Orca speaks the label's text (such as
+"1,000,001 rows / 21 ms / list 24.0 MB") within 1.5 s of the press, once, in the program's language
+(English under the C locale, Japanese under ja_JP.UTF-8), and the focus stays on the button. When memory
+runs out (the address space capped with prlimit), Orca speaks the message box, and once the box is
+dismissed with Return, the label's "failed", within 1.5 s of the key.
+
+Usage: test_orca_told.py PROGRAM [--no-memory-limit] [N]. N is the larger number of lines, 1000000
+unless LISTFILL_ORCA_N or the argument says otherwise. --no-memory-limit leaves out the memory case, for
+builds whose sanitizers cannot run under an address-space limit. It runs in a session of its own, with
+its own X server and D-Bus session (isolated_session()). Orca's debug log (orca-told.log) and the
+program's error output (listfill-told-*.err) are left in LISTFILL_ORCA_LOG_DIR or the working
+directory."""
+
+import os
+import sys
+import tempfile
+import time
+
+from harness import Failure, Program, check, compile_japanese_locale, wait_until
+from screenreader import Orca, enable_accessibility, isolated_session
+
+BUDGET = 1.5  # seconds from the press to the speech
+LATE = 2.0  # seconds more to wait, to tell late from never
+
+# LANG, and the label's first line for N lines in that language.
+LANGUAGES = [
+    ("C", lambda n: f"{n + 1:,} rows"),
+    ("ja_JP.UTF-8", lambda n: f"{n + 1:,} 行"),
+]
+
+
+def log_path(name):
+    return os.path.join(os.environ.get("LISTFILL_ORCA_LOG_DIR", os.getcwd()), name)
+
+
+def status_text():
+    """The label's text over AT-SPI: the description of the window's status bar."""
+    from atspi import Atspi, find, find_application
+    application = wait_until(lambda: find_application("listfill"), 20, "the program on the AT-SPI bus")
+    status = wait_until(lambda: find(application, Atspi.Role.STATUS_BAR), 10, "the label as a status bar")
+    return status.get_description()
+
+
+def spoken(text):
+    """An utterance as the label writes it: Orca ends a message with a full stop of its own."""
+    return text.rstrip(".。")
+
+
+class Told:
+    """What Orca said for one press: the utterance of the outcome, how long after the press, and all of it."""
+
+    def __init__(self, what, speech, elapsed, said):
+        self.what, self.speech, self.elapsed, self.said = what, speech, elapsed, said
+
+    def line(self):
+        verdict = "NOTHING" if self.speech is None else f"{self.elapsed:.2f} s"
+        return f"  {self.what:<34} {verdict:<9} said {self.said}"
+
+
+def hear(orca, what, action, predicate):
+    """Runs action() and waits for an utterance that satisfies predicate; returns a Told."""
+    mark = orca.mark()
+    start = time.monotonic()
+    action()
+    speech = orca.wait_for(predicate, BUDGET + LATE, since=mark)
+    told = Told(what, speech, speech.when - start if speech else 0.0, [s.text for s in orca.said_since(mark)])
+    print(told.line(), flush=True)
+    return told
+
+
+def check_told(told, expected):
+    check(told.speech is not None, f"{told.what}: Orca did not say {expected!r} (it said {told.said})")
+    check(told.elapsed <= BUDGET, f"{told.what}: Orca said it {told.elapsed:.2f} s after the press, "
+                                  f"more than {BUDGET} s")
+    check(spoken(told.speech.text) == expected,
+          f"{told.what}: Orca said {told.speech.text!r}, not the label's {expected!r}")
+
+
+def fills(program, orca, lang, first_line, sizes):
+    """Each button at each size: the outcome is told, once, and the focus stays on the button."""
+    from atspi import Atspi, find, find_application, has_state
+    application = find_application("listfill", program.process.pid)
+    for n in sizes:
+        program.set_n(n)
+        program.wait_still()
+        for caption in ("lbStandard", "lbVirtual"):
+            what = f"{caption} at {n:,} ({lang})"
+            told = hear(orca, what, lambda: program.press_button(caption),
+                        lambda text: text.startswith(first_line(n)))
+            program.wait_still()
+            check_told(told, status_text())
+            # Said once: nothing more about the outcome comes after it.
+            time.sleep(0.3)
+            again = [s.text for s in orca.said_since(0)[-5:] if s.when > told.speech.when
+                     and s.text.startswith(first_line(n))]
+            check(not again, f"{what}: the outcome was said again: {again}")
+            button = find(application, Atspi.Role.PUSH_BUTTON, caption)
+            check(has_state(button, Atspi.StateType.FOCUSED), f"{what}: the button lost the focus")
+
+
+def out_of_memory(program, orca, n):
+    """A fill that runs out of memory: Orca speaks the message, and the label's "failed" once the
+    message box is dismissed."""
+    from memorylimit import MESSAGES, limit, message_windows, outcome
+    program.set_n(n)
+    program.wait_still()
+    limit(program, -4)  # below what the program uses: only the room it keeps for the report is left
+    try:
+        told = hear(orca, "the message box", lambda: program.press_button("lbStandard"),
+                    lambda text: MESSAGES[0] in text)
+        check(outcome(program, "the fill with memory capped") == "message", "no message box, though memory ran out")
+    finally:
+        limit(program, None)
+    check(told.speech is not None, f"Orca did not speak the message box (it said {told.said})")
+
+    def dismiss():
+        program.press_key("Return")
+        wait_until(lambda: not message_windows(program), 20, "the message box to go")
+    told = hear(orca, "Return in the message box", dismiss, lambda text: spoken(text) == "failed")
+    check_told(told, "failed")
+
+
+def test(executable, n, memory):
+    with tempfile.TemporaryDirectory() as locales:
+        compile_japanese_locale(locales)
+        orca = Orca(log_path("orca-told.log"))
+        try:
+            orca.wait_started()
+            for lang, first_line in LANGUAGES:
+                env = {"LANG": lang, "LOCPATH": locales, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+                with open(log_path(f"listfill-told-{lang}.err"), "w") as errors:
+                    program = Program(executable, env=env, unset=("LANGUAGE", "LC_ALL", "LC_MESSAGES"),
+                                      stderr=errors)
+                    try:
+                        fills(program, orca, lang, first_line, (50000, n))
+                        if memory and lang == "C":
+                            out_of_memory(program, orca, n)
+                    finally:
+                        program.kill()
+        finally:
+            orca.stop()
+
+
+def main():
+    isolated_session()
+    arguments = [argument for argument in sys.argv[2:] if argument != "--no-memory-limit"]
+    n = int(arguments[0]) if arguments else int(os.environ.get("LISTFILL_ORCA_N", "1000000"))
+    enable_accessibility()  # as the desktop does: programs started from now on are accessible
+    try:
+        test(sys.argv[1], n, "--no-memory-limit" not in sys.argv)
+    except Failure as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        sys.exit(1)
+    print("passed")
+
+
+main()
