@@ -6,20 +6,28 @@ lbStandard or lbVirtual at 50,000 and at 1,000,000 lines, Orca speaks the label'
 runs out (the address space capped with prlimit), Orca speaks the message box, and once the box is
 dismissed with Return, the label's "failed", within 1.5 s of the key.
 
-Usage: test_orca_told.py PROGRAM [--no-memory-limit] [N]. N is the larger number of lines, 1000000
-unless LISTFILL_ORCA_N or the argument says otherwise. --no-memory-limit leaves out the memory case, for
-builds whose sanitizers cannot run under an address-space limit. It runs in a session of its own, with
-its own X server and D-Bus session (isolated_session()). Orca's debug log (orca-told.log) and the
+With --wayland the program runs in a Wayland session of headless sway (sway.py) with no X display, N is
+set over AT-SPI and the buttons are pressed with Tab and Space through wtype; Orca still has the X
+server, from which it reads the keyboard map. The memory case is left out there.
+
+Usage: test_orca_told.py PROGRAM [--wayland] [--no-memory-limit] [N]. N is the larger number of lines,
+1000000 unless LISTFILL_ORCA_N or the argument says otherwise. --no-memory-limit leaves out the memory
+case, for builds whose sanitizers cannot run under an address-space limit. It runs in a session of its
+own, with its own X server and D-Bus session (isolated_session()). Orca's debug log (orca-told.log) and the
 program's error output (listfill-told-*.err) are left in LISTFILL_ORCA_LOG_DIR or the working
 directory."""
 
 import os
+import subprocess
 import sys
 import tempfile
 import time
 
 from harness import Failure, Program, check, compile_japanese_locale, wait_until
 from screenreader import Orca, enable_accessibility, isolated_session
+
+# What the program must not inherit, so that LANG alone says its language.
+UNSET = ("LANGUAGE", "LC_ALL", "LC_MESSAGES")
 
 BUDGET = 1.5  # seconds from the press to the speech
 LATE = 2.0  # seconds more to wait, to tell late from never
@@ -78,18 +86,83 @@ def check_told(told, expected):
           f"{told.what}: Orca said {told.speech.text!r}, not the label's {expected!r}")
 
 
-def fills(program, orca, lang, first_line, sizes):
+class XDesk:
+    """The program in a real X window, N typed and the buttons clicked through XTEST."""
+
+    def __init__(self, executable, env, errors):
+        self.program = Program(executable, env=env, unset=UNSET, stderr=errors)
+
+    def set_n(self, n):
+        self.program.set_n(n)
+        self.program.wait_still()
+
+    def press(self, caption):
+        """Gets ready to press `caption`; returns what presses it."""
+        return lambda: self.program.press_button(caption)
+
+    def settle(self):
+        self.program.wait_still()
+
+    def close(self):
+        self.program.kill()
+
+
+class WaylandDesk:
+    """The program in a Wayland session of sway's: N set over AT-SPI, and the buttons pressed with the
+    keyboard, Tab until the button has the focus and then Space."""
+
+    def __init__(self, executable, env, errors, sway, keyboard):
+        from atspi import find_application
+        environment = {name: value for name, value in sway.environment(env).items() if name not in UNSET}
+        self.process = subprocess.Popen([executable], env=environment, stderr=errors)
+        self.program = self  # for wait_idle(), which reads self.process
+        self.keyboard = keyboard
+        self.application = wait_until(lambda: find_application("listfill", self.process.pid), 20,
+                                      "the program on the AT-SPI bus")
+        maps = open(f"/proc/{self.process.pid}/maps").read()
+        check("libqwayland" in maps, "the program does not run on Qt's Wayland plugin")
+
+    def set_n(self, n):
+        from atspi import Atspi, find, text
+        entry = wait_until(lambda: find(self.application, Atspi.Role.SPIN_BUTTON), 10, "the entry")
+        Atspi.Value.set_current_value(entry, float(n))
+        wait_until(lambda: text(entry) == str(n), 10, f"the entry to show {n}")
+        self.settle()
+
+    def press(self, caption):
+        from atspi import Atspi, find, has_state
+        button = find(self.application, Atspi.Role.PUSH_BUTTON, caption)
+        for _ in range(5):
+            if has_state(button, Atspi.StateType.FOCUSED):
+                break
+            self.keyboard.press("Tab")
+            try:
+                wait_until(lambda: has_state(button, Atspi.StateType.FOCUSED), 2, f"{caption} to take the focus")
+            except Failure:
+                pass
+        check(has_state(button, Atspi.StateType.FOCUSED), f"Tab does not reach {caption}")
+        return lambda: self.keyboard.press("space")
+
+    def settle(self):
+        from window import wait_idle
+        wait_idle(self)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def fills(desk, orca, lang, first_line, sizes):
     """Each button at each size: the outcome is told, once, and the focus stays on the button."""
     from atspi import Atspi, find, find_application, has_state
-    application = find_application("listfill", program.process.pid)
+    application = find_application("listfill", desk.program.process.pid)
     for n in sizes:
-        program.set_n(n)
-        program.wait_still()
+        desk.set_n(n)
         for caption in ("lbStandard", "lbVirtual"):
             what = f"{caption} at {n:,} ({lang})"
-            told = hear(orca, what, lambda: program.press_button(caption),
-                        lambda text: text.startswith(first_line(n)))
-            program.wait_still()
+            told = hear(orca, what, desk.press(caption), lambda text: text.startswith(first_line(n)))
+            desk.settle()
             check_told(told, status_text())
             # Said once: nothing more about the outcome comes after it.
             time.sleep(0.3)
@@ -100,12 +173,12 @@ def fills(program, orca, lang, first_line, sizes):
             check(has_state(button, Atspi.StateType.FOCUSED), f"{what}: the button lost the focus")
 
 
-def out_of_memory(program, orca, n):
+def out_of_memory(desk, orca, n):
     """A fill that runs out of memory: Orca speaks the message, and the label's "failed" once the
     message box is dismissed."""
     from memorylimit import MESSAGES, limit, message_windows, outcome
-    program.set_n(n)
-    program.wait_still()
+    program = desk.program
+    desk.set_n(n)
     limit(program, -4)  # below what the program uses: only the room it keeps for the report is left
     try:
         told = hear(orca, "the message box", lambda: program.press_button("lbStandard"),
@@ -122,34 +195,45 @@ def out_of_memory(program, orca, n):
     check_told(told, "failed")
 
 
-def test(executable, n, memory):
+def test(executable, n, memory, wayland):
     with tempfile.TemporaryDirectory() as locales:
         compile_japanese_locale(locales)
-        orca = Orca(log_path("orca-told.log"))
+        sway = keyboard = None
+        if wayland:
+            from sway import Sway
+            sway = Sway()
+        orca = None
         try:
+            if sway:
+                keyboard = sway.start_keyboard()
+            orca = Orca(log_path("orca-told.log"))
             orca.wait_started()
             for lang, first_line in LANGUAGES:
                 env = {"LANG": lang, "LOCPATH": locales, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
                 with open(log_path(f"listfill-told-{lang}.err"), "w") as errors:
-                    program = Program(executable, env=env, unset=("LANGUAGE", "LC_ALL", "LC_MESSAGES"),
-                                      stderr=errors)
+                    desk = WaylandDesk(executable, env, errors, sway, keyboard) if sway else XDesk(executable, env,
+                                                                                                   errors)
                     try:
-                        fills(program, orca, lang, first_line, (50000, n))
-                        if memory and lang == "C":
-                            out_of_memory(program, orca, n)
+                        fills(desk, orca, lang, first_line, (50000, n))
+                        if memory and not sway and lang == "C":
+                            out_of_memory(desk, orca, n)
                     finally:
-                        program.kill()
+                        desk.close()
         finally:
-            orca.stop()
+            if orca:
+                orca.stop()
+            if sway:
+                sway.stop()
 
 
 def main():
     isolated_session()
-    arguments = [argument for argument in sys.argv[2:] if argument != "--no-memory-limit"]
+    flags = ("--no-memory-limit", "--wayland")
+    arguments = [argument for argument in sys.argv[2:] if argument not in flags]
     n = int(arguments[0]) if arguments else int(os.environ.get("LISTFILL_ORCA_N", "1000000"))
     enable_accessibility()  # as the desktop does: programs started from now on are accessible
     try:
-        test(sys.argv[1], n, "--no-memory-limit" not in sys.argv)
+        test(sys.argv[1], n, "--no-memory-limit" not in sys.argv, "--wayland" in sys.argv)
     except Failure as failure:
         print(f"FAILED: {failure}", file=sys.stderr)
         sys.exit(1)
