@@ -8,13 +8,14 @@ dismissed with Return, the label's "failed", within 1.5 s of the key.
 
 With --wayland the program runs in a Wayland session of headless sway (sway.py) with no X display, N is
 set over AT-SPI and the buttons are pressed with Tab and Space through wtype; Orca still has the X
-server, from which it reads the keyboard map. The memory case is left out there.
+server, from which it reads the keyboard map. The memory case is left out there: under sway, memory that
+runs out as the message box is made still ends the program with a Wayland protocol error.
 
 Usage: test_orca_told.py PROGRAM [--wayland] [--no-memory-limit] [N]. N is the larger number of lines,
 1000000 unless LISTFILL_ORCA_N or the argument says otherwise. --no-memory-limit leaves out the memory
 case, for builds whose sanitizers cannot run under an address-space limit. It runs in a session of its
-own, with its own X server and D-Bus session (isolated_session()). Orca's debug log (orca-told.log) and the
-program's error output (listfill-told-*.err) are left in LISTFILL_ORCA_LOG_DIR or the working
+own, with its own X server and D-Bus session (isolated_session()). Orca's debug log (orca-told-x.log or
+orca-told-wayland.log) and the program's error output (listfill-told-*.err) are left in LISTFILL_ORCA_LOG_DIR or the working
 directory."""
 
 import os
@@ -100,6 +101,9 @@ class XDesk:
         """Gets ready to press `caption`; returns what presses it."""
         return lambda: self.program.press_button(caption)
 
+    def press_key(self, name):
+        self.program.press_key(name)
+
     def settle(self):
         self.program.wait_still()
 
@@ -129,19 +133,28 @@ class WaylandDesk:
         wait_until(lambda: text(entry) == str(n), 10, f"the entry to show {n}")
         self.settle()
 
-    def press(self, caption):
+    def _focused(self):
+        """The control that has the focus, over AT-SPI, or None."""
         from atspi import Atspi, find, has_state
-        button = find(self.application, Atspi.Role.PUSH_BUTTON, caption)
+        controls = [find(self.application, Atspi.Role.LIST), find(self.application, Atspi.Role.SPIN_BUTTON)]
+        controls += [find(self.application, Atspi.Role.PUSH_BUTTON, caption) for caption in ("lbStandard", "lbVirtual")]
+        return next((control for control in controls if has_state(control, Atspi.StateType.FOCUSED)), None)
+
+    def press(self, caption):
+        """Tab until the button has the focus, each Tab once the one before has moved it: a key may
+        reach the program late, as the toolkit first offers it to the screen reader and waits for its
+        answer."""
         for _ in range(5):
-            if has_state(button, Atspi.StateType.FOCUSED):
-                break
+            focused = self._focused()
+            if focused is not None and focused.get_name() == caption:
+                return lambda: self.keyboard.press("space")
             self.keyboard.press("Tab")
-            try:
-                wait_until(lambda: has_state(button, Atspi.StateType.FOCUSED), 2, f"{caption} to take the focus")
-            except Failure:
-                pass
-        check(has_state(button, Atspi.StateType.FOCUSED), f"Tab does not reach {caption}")
-        return lambda: self.keyboard.press("space")
+            wait_until(lambda: (lambda now: now is not None and now != focused)(self._focused()), 60,
+                       "Tab to move the focus")
+        raise Failure(f"Tab does not reach {caption}")
+
+    def press_key(self, name):
+        self.keyboard.press(name)
 
     def settle(self):
         from window import wait_idle
@@ -173,24 +186,38 @@ def fills(desk, orca, lang, first_line, sizes):
             check(has_state(button, Atspi.StateType.FOCUSED), f"{what}: the button lost the focus")
 
 
+def message_shown():
+    """The text of the message box on the screen, found over AT-SPI, or None. The box is kept, hidden,
+    for the next report: only a label that shows counts."""
+    from memorylimit import MESSAGES
+    from window import Atspi, descendants, find_application
+    application = find_application()
+    check(application is not None, "the program does not answer over AT-SPI")
+    for node in descendants(application):
+        if (node.get_role() == Atspi.Role.LABEL and node.get_name() in MESSAGES
+                and node.get_state_set().contains(Atspi.StateType.SHOWING)):
+            return node.get_name()
+    return None
+
+
 def out_of_memory(desk, orca, n):
     """A fill that runs out of memory: Orca speaks the message, and the label's "failed" once the
-    message box is dismissed."""
-    from memorylimit import MESSAGES, limit, message_windows, outcome
-    program = desk.program
+    message box is dismissed with Return. The box is found over AT-SPI, as a screen reader finds it."""
+    from memorylimit import MESSAGES, limit
     desk.set_n(n)
-    limit(program, -4)  # below what the program uses: only the room it keeps for the report is left
+    press = desk.press("lbStandard")
+    limit(desk.program, -4)  # below what the program uses: only the room it keeps for the report is left
     try:
-        told = hear(orca, "the message box", lambda: program.press_button("lbStandard"),
-                    lambda text: MESSAGES[0] in text)
-        check(outcome(program, "the fill with memory capped") == "message", "no message box, though memory ran out")
+        told = hear(orca, "the message box", press, lambda text: MESSAGES[0] in text)
+        shown = wait_until(message_shown, 60, "the message box")
     finally:
-        limit(program, None)
+        limit(desk.program, None)
+    check(shown == MESSAGES[0], f"the message box says {shown!r}, not {MESSAGES[0]!r}")
     check(told.speech is not None, f"Orca did not speak the message box (it said {told.said})")
 
     def dismiss():
-        program.press_key("Return")
-        wait_until(lambda: not message_windows(program), 20, "the message box to go")
+        desk.press_key("Return")
+        wait_until(lambda: not message_shown(), 20, "the message box to go")
     told = hear(orca, "Return in the message box", dismiss, lambda text: spoken(text) == "failed")
     check_told(told, "failed")
 
@@ -206,11 +233,12 @@ def test(executable, n, memory, wayland):
         try:
             if sway:
                 keyboard = sway.start_keyboard()
-            orca = Orca(log_path("orca-told.log"))
+            where = "wayland" if wayland else "x"
+            orca = Orca(log_path(f"orca-told-{where}.log"))
             orca.wait_started()
             for lang, first_line in LANGUAGES:
                 env = {"LANG": lang, "LOCPATH": locales, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
-                with open(log_path(f"listfill-told-{lang}.err"), "w") as errors:
+                with open(log_path(f"listfill-told-{where}-{lang}.err"), "w") as errors:
                     desk = WaylandDesk(executable, env, errors, sway, keyboard) if sway else XDesk(executable, env,
                                                                                                    errors)
                     try:
