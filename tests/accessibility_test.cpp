@@ -630,6 +630,29 @@ TEST_F(WindowAccessibility, APressThatANewerOneTookOverIsNotTold)
     EXPECT_TRUE(Form->Label1->text().startsWith(QStringLiteral("10,001 rows\n")));
 }
 
+TEST_F(WindowAccessibility, TheProgressOfALongFillIsNotTold)
+{
+    // The generation waits at one pump until the label has shown how far it has come, and lets events
+    // run a while more, as a long generation does.
+    QStringList shown;
+    bool waited = false;
+    Application->OnProcessMessages = [&] {
+        if (!std::exchange(waited, true)) {
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return Form->Label1->text().startsWith(QStringLiteral("lines ")); }, 2000));
+            QTest::qWait(100);
+        }
+        shown.append(Form->Label1->text());
+    };
+    const auto restore = qScopeGuard([] { Application->OnProcessMessages = nullptr; });
+    TEventRecorder::Events().clear();
+    Form->Button2->click();
+    Application->OnProcessMessages = nullptr;
+    ASSERT_TRUE(shown.contains(QStringLiteral("lines 0%"))) << shown.join(u' ').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Recorder.Told().isEmpty(); }));
+    EXPECT_EQ(Recorder.Told(), QStringList{Form->Label1->text()});
+}
+
 TEST_F(WindowAccessibility, AFailedFillIsToldOnceItsMessageHasGone)
 {
     Form->Button1->setFocus();
