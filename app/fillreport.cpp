@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <app/fillreport.h>
 
-#include <QLabel>
+#include <widgets/tlabel.h>
+
 #include <QLocale>
 
 using namespace std::chrono_literals;
@@ -42,7 +43,7 @@ QString Milliseconds(std::chrono::nanoseconds elapsed)
 
 } // namespace
 
-TFillReport::TFillReport(QLabel &label)
+TFillReport::TFillReport(TLabel &label)
     : FLabel(label)
     , FAnnouncement(*new TAnnouncement(label))
 {

@@ -11,7 +11,7 @@
 
 #include <chrono>
 
-class QLabel;
+class TLabel;
 
 /// Tells in a label what the last fill cost: the rows the list shows, the time from the press to the
 /// hand-over, and the memory the list holds for its rows. While a long generation runs it shows how far
@@ -24,10 +24,7 @@ class TFillReport : public QObject, public IFillEvents
     Q_OBJECT
 
 public:
-    explicit TFillReport(QLabel &label);
-
-    /// The screen reader's side; for tests.
-    const TAnnouncement &Announcement() const { return FAnnouncement; }
+    explicit TFillReport(TLabel &label);
 
     void FillStarted(int lines) override;
     void FillProgress(int made) override { FLinesMade = made; }
@@ -46,7 +43,7 @@ private:
     void Finish(const QString &text);
     void ShowProgress();
 
-    QLabel &FLabel;
+    TLabel &FLabel;
     TAnnouncement &FAnnouncement; // a child of the label
     QTimer FProgressTimer;
     QElapsedTimer FSincePress;

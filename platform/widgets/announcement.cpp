@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <widgets/announcement.h>
 
+#include <widgets/tlabel.h>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QWidget>
@@ -31,7 +33,7 @@ bool FocusIsBack()
 
 } // namespace
 
-TAnnouncement::TAnnouncement(QWidget &source)
+TAnnouncement::TAnnouncement(TLabel &source)
     : QObject(&source)
     , FSource(source)
 {
@@ -76,7 +78,7 @@ void TAnnouncement::TellNow(const QString &text)
     FTold = text;
     if (text.isEmpty() || !QAccessible::isActive())
         return;
-    // The notification is the first child of the source's accessible object.
+    // The notification is the one child of the label's accessible object.
     QAccessibleEvent event(&FSource, QAccessible::ObjectShow);
     event.setChild(0);
     QAccessible::updateAccessibility(&event);

@@ -6,11 +6,12 @@
 #include <QTimer>
 
 class QWidget;
+class TLabel;
 
 /// Tells a screen reader a short text, such as the outcome of a long action, without moving the focus.
 /// The toolkit has no call for that. Screen readers speak a notification the moment it shows, so the
-/// text is told as a notification that shows inside the accessible object of `source`, the control
-/// that the text belongs to (see CreateAccessible): TAnnouncement is a child of that control, and its
+/// text is told as a notification that shows inside the accessible object of `source`, the label that
+/// the text belongs to (see CreateAccessible): TAnnouncement is a child of that label, and the label's
 /// accessible object finds it there.
 ///
 /// A text is told once the current event has been handled. While a modal window is up, such as the
@@ -21,7 +22,7 @@ class TAnnouncement : public QObject
     Q_OBJECT
 
 public:
-    explicit TAnnouncement(QWidget &source);
+    explicit TAnnouncement(TLabel &source);
 
     /// Tells `text` soon (see above).
     void Tell(const QString &text);
@@ -40,7 +41,7 @@ private:
     /// Tells `text` now.
     void TellNow(const QString &text);
 
-    QWidget &FSource;
+    TLabel &FSource;
     QTimer FTimer;
     QString FText;
     QString FTold;
