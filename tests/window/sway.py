@@ -7,7 +7,13 @@ so that they keep their own runtime folder; root may reach it in nobody's folder
 
 Keys are typed through wtype's virtual keyboard. One virtual keyboard is kept alive for the whole run
 (`Keyboard`): sway takes the keyboard focus from the window whenever the last keyboard goes away, and a
-keyboard is what gives a window the focus at all, there being no real one."""
+keyboard is what gives a window the focus at all, there being no real one.
+
+    compositor = Sway()
+    keyboard = compositor.keyboard()          # held until stop()
+    program = subprocess.Popen([...], env=compositor.session())
+    keyboard.press("Tab")
+    compositor.stop()"""
 
 import os
 import shutil
@@ -49,7 +55,7 @@ class Sway:
                                         stdin=subprocess.DEVNULL, stdout=self._log, stderr=subprocess.STDOUT,
                                         start_new_session=True)
         self.socket = wait_until(self._socket, 20, "sway's socket")
-        self.keyboard = None
+        self._keyboard = None
 
     def _socket(self):
         if self.process.poll() is not None:
@@ -64,20 +70,20 @@ class Sway:
         except OSError:
             return ""
 
-    def environment(self, extra=None):
+    def session(self, extra=None):
         """The environment of a program in this Wayland session, with no X display."""
         environment = {name: value for name, value in os.environ.items()
                        if name not in ("DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "XAUTHORITY")}
         return {**environment, "WAYLAND_DISPLAY": self.socket, **(extra or {})}
 
-    def start_keyboard(self):
-        """Starts the one virtual keyboard of the run; returns it."""
-        self.keyboard = Keyboard(self)
-        return self.keyboard
+    def keyboard(self):
+        """The one virtual keyboard of the run, held from now until stop()."""
+        self._keyboard = Keyboard(self)
+        return self._keyboard
 
     def stop(self):
-        if self.keyboard:
-            self.keyboard.close()
+        if self._keyboard:
+            self._keyboard.close()
         if self.process.poll() is None:
             os.killpg(self.process.pid, signal.SIGTERM)
             try:
@@ -97,22 +103,16 @@ class Keyboard:
     def __init__(self, sway):
         if not shutil.which("wtype"):
             raise Failure("cannot run wtype; scripts/deps.sh installs it")
-        self._environment = sway.environment()
+        self._environment = sway.session()
         self.process = subprocess.Popen(["wtype", "-"], env=self._environment, stdin=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL)
         time.sleep(0.2)
         check(self.process.poll() is None, f"wtype ended at once with exit code {self.process.returncode}")
 
-    def press(self, key, *modifiers):
-        """Types the key named `key` (an XKB name: Tab, space, Return) with `modifiers` (shift, ctrl)
-        held."""
-        command = ["wtype"]
-        for modifier in modifiers:
-            command += ["-M", modifier]
-        command += ["-k", key]
-        for modifier in reversed(modifiers):
-            command += ["-m", modifier]
-        subprocess.run(command, env=self._environment, check=True, timeout=10)
+    def press(self, *keys):
+        """Presses and releases each of the keys named `keys` in turn (XKB names: Tab, space, Return)."""
+        command = ["wtype"] + [argument for key in keys for argument in ("-k", key)]
+        subprocess.run(command, env=self._environment, check=True, timeout=20)
 
     def close(self):
         if self.process.poll() is None:

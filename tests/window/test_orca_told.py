@@ -117,7 +117,7 @@ class WaylandDesk:
 
     def __init__(self, executable, env, errors, sway, keyboard):
         from atspi import find_application
-        environment = {name: value for name, value in sway.environment(env).items() if name not in UNSET}
+        environment = {name: value for name, value in sway.session(env).items() if name not in UNSET}
         self.process = subprocess.Popen([executable], env=environment, stderr=errors)
         self.program = self  # for wait_idle(), which reads self.process
         self.keyboard = keyboard
@@ -232,7 +232,7 @@ def test(executable, n, memory, wayland):
         orca = None
         try:
             if sway:
-                keyboard = sway.start_keyboard()
+                keyboard = sway.keyboard()
             where = "wayland" if wayland else "x"
             orca = Orca(log_path(f"orca-told-{where}.log"))
             orca.wait_started()
