@@ -169,7 +169,8 @@ class WaylandDesk:
 def fills(desk, orca, lang, first_line, sizes):
     """Each button at each size: the outcome is told, once, and the focus stays on the button."""
     from atspi import Atspi, find, find_application, has_state
-    application = find_application("listfill", desk.program.process.pid)
+    application = wait_until(lambda: find_application("listfill", desk.program.process.pid), 20,
+                             "the program on the AT-SPI bus")
     for n in sizes:
         desk.set_n(n)
         for caption in ("lbStandard", "lbVirtual"):
