@@ -9,8 +9,6 @@
 #include "textbook.h"
 #include <app/unit1.h>
 #include <core/tstringlist.h>
-#include <display/displaycheck.h>
-#include <display/toolkitthreads.h>
 #include <fill/generation.h>
 #include <widgets/tapplication.h>
 
@@ -405,14 +403,9 @@ std::optional<TOptions> ParseOptions(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
-    if (const QString reason = PrepareDisplay(argc, argv); !reason.isEmpty()) {
-        std::fprintf(stderr, "listfill_bench: %s (or set QT_QPA_PLATFORM=offscreen)\n", qPrintable(reason));
-        return 1;
-    }
     TApplication application(argc, argv);
-    const int toolkitThreads = ToolkitThreads(AskedPlatforms(argc, argv));
-    if (const QString reason = application.Initialize(toolkitThreads); !reason.isEmpty()) {
-        std::fprintf(stderr, "listfill_bench: %s\n", qPrintable(reason));
+    if (const QString reason = application.Initialize(); !reason.isEmpty()) {
+        std::fprintf(stderr, "listfill_bench: %s (or set QT_QPA_PLATFORM=offscreen)\n", qPrintable(reason));
         return 1;
     }
     const std::optional<TOptions> options = ParseOptions(QCoreApplication::arguments());

@@ -156,8 +156,10 @@ class ListAfterFill : public WindowAccessibility, public testing::WithParamInter
 TEST_P(ListAfterFill, ExposesEveryRowWithTheTextThatTheListShows)
 {
     std::vector<int> requested;
-    QObject::connect(Form->ListBox1, &TListBox::OnData, Form.get(),
-                     [&requested](QWidget *, int index, QString &) { requested.push_back(index); });
+    Form->ListBox1->SetOnData([&requested, form = Form.get()](QWidget *control, int index, QString &data) {
+        form->ListBox1Data(control, index, data);
+        requested.push_back(index);
+    });
     (Form.get()->*GetParam().button)->click();
     ASSERT_EQ(Form->ListBox1->Style(), GetParam().style);
 
@@ -208,8 +210,7 @@ TEST(ListRows, AreMadeOnlyWhenAskedForAndDroppedWithTheRowsOrTheList)
     TEventRecorder recorder; // a screen reader is running
     auto list = std::make_unique<TListBox>();
     list->SetStyle(lbVirtual);
-    QObject::connect(list.get(), &TListBox::OnData,
-                     [](QWidget *, int index, QString &data) { data = QString::number(index); });
+    list->SetOnData([](QWidget *, int index, QString &data) { data = QString::number(index); });
     list->SetCount(1000000);
     auto *accessible = dynamic_cast<TListBoxAccessible *>(Accessible(list.get()));
     ASSERT_NE(accessible, nullptr);
@@ -240,12 +241,11 @@ TEST(ListRows, ReadAsEmptyWhenTheDataRequestFailsAndTheErrorIsShownAfterwards)
 {
     TListBox list;
     list.SetStyle(lbVirtual);
-    QObject::connect(&list, &TListBox::OnData,
-                     [](QWidget *, int, QString &) { throw EListError(QStringLiteral("no such line")); });
+    list.SetOnData([](QWidget *, int, QString &) { throw EListError(QStringLiteral("no such line")); });
     list.SetCount(3);
     QStringList shown;
-    ErrorReport->OnException = [&shown](const QString &message) { shown.append(message); };
-    const auto restore = qScopeGuard([] { ErrorReport->OnException = nullptr; });
+    ErrorReport->ShowExceptionForTests = [&shown](const QString &message) { shown.append(message); };
+    const auto restore = qScopeGuard([] { ErrorReport->ShowExceptionForTests = nullptr; });
 
     EXPECT_EQ(Accessible(&list)->child(2)->text(QAccessible::Name), QString());
     EXPECT_TRUE(shown.isEmpty()); // not while a screen reader waits for the answer
@@ -400,7 +400,7 @@ TEST(ListRows, AClientThatReadsEveryRowOfAMillionHoldsFewRowObjectsAndGivesThemB
     TListBox list;
     list.resize(200, 300);
     list.SetStyle(lbVirtual);
-    QObject::connect(&list, &TListBox::OnData, [](QWidget *, int index, QString &data) { data = ExpectedLine(index); });
+    list.SetOnData([](QWidget *, int index, QString &data) { data = ExpectedLine(index); });
     list.SetCount(Rows);
     auto *accessible = dynamic_cast<TListBoxAccessible *>(Accessible(&list));
     ASSERT_NE(accessible, nullptr);
@@ -614,17 +614,17 @@ TEST_F(WindowAccessibility, APressThatANewerOneTookOverIsNotTold)
     const int n = 300000; // long enough for the generation to pump events
     Form->SpinEdit1->SetValue(n);
     bool pressed = false;
-    Application->OnProcessMessages = [&] {
+    Application->ProcessMessagesForTests = [&] {
         if (!std::exchange(pressed, true)) {
             Form->SpinEdit1->SetValue(N);
             Form->Button2->click();
         }
     };
-    const auto restore = qScopeGuard([] { Application->OnProcessMessages = nullptr; });
+    const auto restore = qScopeGuard([] { Application->ProcessMessagesForTests = nullptr; });
     TEventRecorder::Events().clear();
     Form->Button1->click();
     ASSERT_TRUE(pressed) << "the fill did not pump";
-    Application->OnProcessMessages = nullptr;
+    Application->ProcessMessagesForTests = nullptr;
     EXPECT_FALSE(QTest::qWaitFor([&] { return Recorder.Told().size() > 1; }, 500));
     EXPECT_EQ(Recorder.Told(), QStringList{Form->Label1->text()});
     EXPECT_TRUE(Form->Label1->text().startsWith(QStringLiteral("10,001 rows\n")));
@@ -636,7 +636,7 @@ TEST_F(WindowAccessibility, TheProgressOfALongFillIsNotTold)
     // run a while more, as a long generation does.
     QStringList shown;
     bool waited = false;
-    Application->OnProcessMessages = [&] {
+    Application->ProcessMessagesForTests = [&] {
         if (!std::exchange(waited, true)) {
             EXPECT_TRUE(
                 QTest::qWaitFor([&] { return Form->Label1->text().startsWith(QStringLiteral("lines ")); }, 2000));
@@ -644,10 +644,10 @@ TEST_F(WindowAccessibility, TheProgressOfALongFillIsNotTold)
         }
         shown.append(Form->Label1->text());
     };
-    const auto restore = qScopeGuard([] { Application->OnProcessMessages = nullptr; });
+    const auto restore = qScopeGuard([] { Application->ProcessMessagesForTests = nullptr; });
     TEventRecorder::Events().clear();
     Form->Button2->click();
-    Application->OnProcessMessages = nullptr;
+    Application->ProcessMessagesForTests = nullptr;
     ASSERT_TRUE(shown.contains(QStringLiteral("lines 0%"))) << shown.join(u' ').toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Recorder.Told().isEmpty(); }));
     EXPECT_EQ(Recorder.Told(), QStringList{Form->Label1->text()});
@@ -661,7 +661,7 @@ TEST_F(WindowAccessibility, AFailedFillIsToldOnceItsMessageHasGone)
     // The error is shown in a modal window, as the message box is, which closes a little later, once
     // the outcome could have been told.
     QStringList toldWhileTheMessageShowed = {QStringLiteral("(no message showed)")};
-    ErrorReport->OnException = [&](const QString &) {
+    ErrorReport->ShowExceptionForTests = [&](const QString &) {
         QDialog message(Form.get());
         QTimer::singleShot(300, &message, [&] {
             toldWhileTheMessageShowed = Recorder.Told();
@@ -670,7 +670,7 @@ TEST_F(WindowAccessibility, AFailedFillIsToldOnceItsMessageHasGone)
         message.exec();
         Form->activateWindow(); // as the window system does once the message has gone
     };
-    const auto restore = qScopeGuard([] { ErrorReport->OnException = nullptr; });
+    const auto restore = qScopeGuard([] { ErrorReport->ShowExceptionForTests = nullptr; });
     TEventRecorder::Events().clear();
     Form->Button1->click();
     limits.Clear();

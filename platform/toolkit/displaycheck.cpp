@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include <display/displaycheck.h>
+#include <toolkit/displaycheck.h>
+
+#include <listfill-config.h>
 
 #include <QDir>
 #include <QJsonArray>
@@ -18,7 +20,7 @@
 
 namespace {
 
-const QString kNoScreenHint = QStringLiteral("to run without a screen, use: xvfb-run -a listfill");
+const QString kNoScreenHint = QStringLiteral("to run without a screen, use: xvfb-run -a " LISTFILL_NAME);
 
 // What the command line and the environment ask of the window system.
 struct TRequest
@@ -152,7 +154,7 @@ QString CannotStart(const QString &platform, const TRequest &request, const QStr
 
 } // namespace
 
-QString PrepareDisplay(int argc, const char *const *argv)
+TDisplayCheck PrepareDisplay(int argc, const char *const *argv)
 {
     TRequest request = ReadRequest(argc, argv);
     if (!request.PlatformAsked && request.Display.isEmpty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
@@ -165,14 +167,9 @@ QString PrepareDisplay(int argc, const char *const *argv)
     for (const QString &platform : request.Platforms.split(u';', Qt::SkipEmptyParts)) {
         const QString reason = CannotStart(platform, request, installed);
         if (reason.isEmpty())
-            return {};
+            return {{}, request.Platforms};
         if (firstReason.isEmpty())
             firstReason = reason;
     }
-    return firstReason;
-}
-
-QString AskedPlatforms(int argc, const char *const *argv)
-{
-    return ReadRequest(argc, argv).Platforms;
+    return {firstReason, request.Platforms};
 }
