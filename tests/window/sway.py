@@ -1,124 +1,161 @@
 # SPDX-License-Identifier: MIT
-"""Sway, Debian's Wayland compositor, run headless for a test: on its headless back end with no input
-devices (WLR_BACKENDS=headless, WLR_LIBINPUT_NO_DEVICES=1), a configuration of nothing but one output,
-and a runtime folder of its own, as a user other than root, which sway refuses to run as: root hands it
-to nobody, whose runtime folder this is. Its socket is given to programs as an absolute WAYLAND_DISPLAY,
-so that they keep their own runtime folder; root may reach it in nobody's folder.
-
-Keys are typed through wtype's virtual keyboard. One virtual keyboard is kept alive for the whole run
-(`Keyboard`): sway takes the keyboard focus from the window whenever the last keyboard goes away, and a
-keyboard is what gives a window the focus at all, there being no real one.
+"""A Wayland desktop of a test's own: sway on its headless back end, with a keyboard that types through the
+compositor, screenshots, the clipboard, and the windows' places as sway tells them.
 
     compositor = Sway()
-    keyboard = compositor.keyboard()          # held until stop()
+    keyboard = compositor.keyboard()          # a virtual keyboard held for the whole test
     program = subprocess.Popen([...], env=compositor.session())
     keyboard.press("Tab")
-    compositor.stop()"""
+    keyboard.type("20000")
+    keyboard.chord("ctrl", "v")
+    picture = compositor.screenshot(compositor.window_rect("Form1"))
+    compositor.stop()
 
+sway refuses to run as root, so root runs it as nobody, in a runtime folder and home of that user's own made
+here; the test's programs connect to its socket by its full path. It renders with pixman, needing no GPU,
+lets every window float at its own size, and starts no background or bar.
+
+Keys go through wtype's virtual keyboards. wtype reads its standard input to the end before it types, so
+each key or text goes through a wtype of its own; and one more, reading an input that stays open, holds a
+keyboard on the seat for the whole test: without it, the seat has no keyboard between two keys, and the
+window loses the keyboard focus whenever a wtype ends (and the first keys of the next may be lost). Needs sway, wtype, grim and wl-copy (wl-clipboard)."""
+
+import json
 import os
 import shutil
-import signal
 import subprocess
 import tempfile
-import time
 
-from harness import Failure, check, wait_until
+from focus import Picture
+from harness import check, wait_until
 
-NOBODY = 65534  # the user whom root hands sway to
+NOBODY = 65534
+CONFIG = """\
+default_border none
+default_floating_border none
+for_window [title=".*"] floating enable
+swaybg_command -
+"""
 
 
-def as_user():
-    """The command that runs what follows as sway's user: root hands it to nobody."""
-    return [] if os.geteuid() != 0 else ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
+def _as_sway_user():
+    """The command prefix that runs sway as a user other than root, and the user's ids."""
+    if os.geteuid() != 0:
+        return [], os.getuid(), os.getgid()
+    return ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"], NOBODY, NOBODY
 
 
 class Sway:
-    """Sway, started at once, headless, on a socket in a runtime folder of its own that stop() removes."""
+    def __init__(self, scale=1):
+        """`scale`: the output's scale, 2 for 200 %."""
+        prefix, uid, gid = _as_sway_user()
+        self.root = tempfile.mkdtemp(prefix="listfill-sway-")
+        os.chmod(self.root, 0o755)
+        self.runtime_dir = os.path.join(self.root, "runtime")
+        self.home = os.path.join(self.root, "home")
+        for folder in (self.runtime_dir, self.home):
+            os.mkdir(folder, 0o700)
+            os.chown(folder, uid, gid)
+        config = os.path.join(self.home, "config")
+        with open(config, "w") as file:
+            file.write(CONFIG + f"output * scale {scale}\n")
+        os.chown(config, uid, gid)
+        self.log = open(os.path.join(self.root, "sway.log"), "w")
+        environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.home,
+                       "XDG_RUNTIME_DIR": self.runtime_dir, "WLR_BACKENDS": "headless",
+                       "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
+        self.process = subprocess.Popen([*prefix, "sway", "--config", config], env=environment, stdout=self.log,
+                                        stderr=subprocess.STDOUT)
+        self._children = []
+        wait_until(lambda: self._sockets() or self.process.poll() is not None, 20, "sway's sockets")
+        check(self.process.poll() is None, f"sway ended with exit code {self.process.returncode}: see {self.log.name}")
+        self.socket, self.ipc = self._sockets()
 
-    def __init__(self, width=1024, height=768):
-        if not shutil.which("sway"):
-            raise Failure("cannot run sway; scripts/deps.sh installs it")
-        self.runtime_dir = tempfile.mkdtemp(prefix="listfill-sway-")
-        os.chmod(self.runtime_dir, 0o700)
-        if os.geteuid() == 0:
-            os.chown(self.runtime_dir, NOBODY, NOBODY)
-        config = os.path.join(self.runtime_dir, "config")
-        with open(config, "w") as out:
-            out.write(f"output HEADLESS-1 resolution {width}x{height}\n")
-        self.log_path = os.path.join(self.runtime_dir, "sway.log")
-        self._log = open(self.log_path, "w")
-        environment = {name: value for name, value in os.environ.items()
-                       if name not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "SWAYSOCK")}
-        environment.update(XDG_RUNTIME_DIR=self.runtime_dir, HOME=self.runtime_dir, WLR_BACKENDS="headless",
-                           WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
-        self.process = subprocess.Popen([*as_user(), "sway", "--config", config], env=environment,
-                                        stdin=subprocess.DEVNULL, stdout=self._log, stderr=subprocess.STDOUT,
-                                        start_new_session=True)
-        self.socket = wait_until(self._socket, 20, "sway's socket")
-        self._keyboard = None
-
-    def _socket(self):
-        if self.process.poll() is not None:
-            raise Failure(f"sway ended with exit code {self.process.returncode}: {self.log()}")
-        names = [name for name in os.listdir(self.runtime_dir) if name.startswith("wayland-")
-                 and not name.endswith(".lock")]
-        return os.path.join(self.runtime_dir, names[0]) if names else None
-
-    def log(self):
-        try:
-            return open(self.log_path, errors="replace").read()[-2000:]
-        except OSError:
-            return ""
+    def _sockets(self):
+        names = os.listdir(self.runtime_dir)
+        wayland = [name for name in names if name.startswith("wayland-") and not name.endswith(".lock")]
+        ipc = [name for name in names if name.startswith("sway-ipc.")]
+        if not wayland or not ipc:
+            return None
+        return os.path.join(self.runtime_dir, wayland[0]), os.path.join(self.runtime_dir, ipc[0])
 
     def session(self, extra=None):
-        """The environment of a program in this Wayland session, with no X display."""
+        """The environment of a program on this compositor, with no X display."""
         environment = {name: value for name, value in os.environ.items()
-                       if name not in ("DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "XAUTHORITY")}
-        return {**environment, "WAYLAND_DISPLAY": self.socket, **(extra or {})}
+                       if name not in ("DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "WAYLAND_SOCKET")}
+        return {**environment, "WAYLAND_DISPLAY": self.socket, "SWAYSOCK": self.ipc, **(extra or {})}
+
+    def _run(self, command, **options):
+        return subprocess.run(command, env=self.session(), check=True, timeout=20, **options)
 
     def keyboard(self):
-        """The one virtual keyboard of the run, held from now until stop()."""
-        self._keyboard = Keyboard(self)
-        return self._keyboard
+        """The keyboard, held from now until stop()."""
+        keyboard = Keyboard(self)
+        self._children.append(keyboard.held)
+        return keyboard
+
+    def copy(self, text):
+        """Puts `text` on the clipboard, served until stop() or the next copy."""
+        process = subprocess.Popen(["wl-copy", "--foreground", "--type", "text/plain;charset=utf-8"],
+                                   stdin=subprocess.PIPE, env=self.session())
+        process.stdin.write(text.encode())
+        process.stdin.close()
+        self._children.append(process)
+
+    def tree(self):
+        return json.loads(self._run(["swaymsg", "--raw", "-t", "get_tree"], capture_output=True).stdout)
+
+    def window_rect(self, title):
+        """The place of the window titled `title` on the output, (x, y, width, height), or None."""
+        pending = [self.tree()]
+        while pending:
+            node = pending.pop()
+            if node.get("name") == title and node.get("pid"):
+                rect = node["rect"]
+                return rect["x"], rect["y"], rect["width"], rect["height"]
+            pending += node.get("nodes", []) + node.get("floating_nodes", [])
+        return None
+
+    def screenshot(self, rect):
+        """The pixels of the output's rectangle (x, y, width, height), in the compositor's coordinates, at the
+        output's scale: twice as many each way at 200 %."""
+        x, y, width, height = rect
+        data = self._run(["grim", "-t", "ppm", "-g", f"{x},{y} {width}x{height}", "-"], capture_output=True).stdout
+        return Picture.from_ppm(data)
 
     def stop(self):
-        if self._keyboard:
-            self._keyboard.close()
-        if self.process.poll() is None:
-            os.killpg(self.process.pid, signal.SIGTERM)
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.process.pid, signal.SIGKILL)
-                self.process.wait()
-        self._log.close()
-        shutil.rmtree(self.runtime_dir, ignore_errors=True)
+        for process in self._children:
+            if process.poll() is None:
+                process.kill()
+            process.wait()
+        self.process.terminate()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+        shutil.rmtree(self.root, ignore_errors=True)
 
 
 class Keyboard:
-    """Keys typed through wtype. A wtype that reads what to type from its standard input, and is given
-    nothing until close(), keeps its virtual keyboard alive meanwhile; each key is then typed by a wtype
-    of its own, whose keyboard may come and go."""
+    """The keys of a test, each through a wtype of its own, beside one held for the whole test."""
 
-    def __init__(self, sway):
-        if not shutil.which("wtype"):
-            raise Failure("cannot run wtype; scripts/deps.sh installs it")
-        self._environment = sway.session()
-        self.process = subprocess.Popen(["wtype", "-"], env=self._environment, stdin=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL)
-        time.sleep(0.2)
-        check(self.process.poll() is None, f"wtype ended at once with exit code {self.process.returncode}")
+    def __init__(self, compositor):
+        self.compositor = compositor
+        self.held = subprocess.Popen(["wtype", "-"], stdin=subprocess.PIPE, env=compositor.session())
+
+    def _wtype(self, *arguments):
+        check(self.held.poll() is None, f"the held wtype ended with exit code {self.held.returncode}")
+        self.compositor._run(["wtype", *arguments])
 
     def press(self, *keys):
-        """Presses and releases each of the keys named `keys` in turn (XKB names: Tab, space, Return)."""
-        command = ["wtype"] + [argument for key in keys for argument in ("-k", key)]
-        subprocess.run(command, env=self._environment, check=True, timeout=20)
+        """Presses and releases each of the keys named `keys` in turn, such as "Tab", "Return" or "KP_Enter"."""
+        self._wtype(*[argument for key in keys for argument in ("-k", key)])
 
-    def close(self):
-        if self.process.poll() is None:
-            try:
-                self.process.stdin.close()
-                self.process.wait(5)
-            except (OSError, subprocess.TimeoutExpired):
-                self.process.kill()
-                self.process.wait()
+    def type(self, text):
+        self._wtype("--", text)
+
+    def chord(self, modifier, key):
+        """Presses `key` while holding `modifier` ("ctrl", "shift", "alt", ...)."""
+        self._wtype("-M", modifier, "-k", key, "-m", modifier)
