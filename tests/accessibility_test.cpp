@@ -657,7 +657,7 @@ TEST_F(WindowAccessibility, AFailedFillIsToldOnceItsMessageHasGone)
 {
     Form->Button1->setFocus();
     LineLimits limits;
-    limits.Limit(Form->ListBox1->Rows(), 1234);
+    limits.Limit(Form->ListBox1->RowsForTests(), 1234);
     // The error is shown in a modal window, as the message box is, which closes a little later, once
     // the outcome could have been told.
     QStringList toldWhileTheMessageShowed = {QStringLiteral("(no message showed)")};
