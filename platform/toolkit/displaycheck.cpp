@@ -4,6 +4,7 @@
 #include <listfill-config.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLibraryInfo>
@@ -67,8 +68,8 @@ TRequest ReadRequest(int argc, const char *const *argv)
     return request;
 }
 
-// The names of the platform plugins installed where the toolkit looks for them, in lower case.
-QStringList InstalledPlatforms(const TRequest &request)
+// The folders where the toolkit looks for platform plugins.
+QStringList PluginDirs(const TRequest &request)
 {
     QStringList dirs;
     if (!request.PluginDir.isEmpty())
@@ -78,6 +79,22 @@ QStringList InstalledPlatforms(const TRequest &request)
     for (const QString &path : pluginPaths)
         dirs << path + QStringLiteral("/platforms");
     dirs << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+    return dirs;
+}
+
+// Whether the toolkit's own plugin for `name` lies in one of `dirs` under the file name it is built
+// with, as libqxcb.so for xcb: one look-up, where reading every plugin's metadata takes a millisecond.
+bool OwnPluginFile(const QStringList &dirs, const QString &name)
+{
+    for (const QString &dir : dirs)
+        if (QFileInfo::exists(dir + QStringLiteral("/libq") + name + QStringLiteral(".so")))
+            return true;
+    return false;
+}
+
+// The names of the platform plugins installed in `dirs`, in lower case.
+QStringList InstalledPlatforms(const QStringList &dirs)
+{
     QStringList names;
     for (const QString &dir : dirs) {
         for (const QString &file : QDir(dir).entryList(QDir::Files)) {
@@ -128,12 +145,13 @@ bool WaylandReachable()
 }
 
 // Why the toolkit cannot start on `platform`, or an empty text when it can.
-QString CannotStart(const QString &platform, const TRequest &request, const QStringList &installed)
+QString CannotStart(const QString &platform, const TRequest &request, const QStringList &dirs)
 {
     const QString name = platform.section(u':', 0, 0).toLower();
     const bool x = name == u"xcb";
     const bool wayland = name.startsWith(u"wayland");
-    if (!installed.contains(name)) {
+    if (const QStringList installed = OwnPluginFile(dirs, name) ? QStringList{name} : InstalledPlatforms(dirs);
+        !installed.contains(name)) {
         if (x)
             return QStringLiteral("Qt's X plugin is not installed; install the package qt6-qpa-plugins");
         if (wayland)
@@ -162,10 +180,10 @@ TDisplayCheck PrepareDisplay(int argc, const char *const *argv)
         qputenv("QT_QPA_PLATFORM", "wayland");
     }
     // The toolkit tries the platforms in turn and takes the first that starts; so does this check.
-    const QStringList installed = InstalledPlatforms(request);
+    const QStringList dirs = PluginDirs(request);
     QString firstReason;
     for (const QString &platform : request.Platforms.split(u';', Qt::SkipEmptyParts)) {
-        const QString reason = CannotStart(platform, request, installed);
+        const QString reason = CannotStart(platform, request, dirs);
         if (reason.isEmpty())
             return {{}, request.Platforms};
         if (firstReason.isEmpty())
