@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <app/fillreport.h>
 
-#include <QLabel>
+#include <widgets/tlabel.h>
+
 #include <QLocale>
 
 using namespace std::chrono_literals;
@@ -42,8 +43,9 @@ QString Milliseconds(std::chrono::nanoseconds elapsed)
 
 } // namespace
 
-TFillReport::TFillReport(QLabel &label)
+TFillReport::TFillReport(TLabel &label)
     : FLabel(label)
+    , FAnnouncement(*new TAnnouncement(label))
 {
     FProgressTimer.setTimerType(Qt::PreciseTimer); // never early, so that a short fill shows no progress
     connect(&FProgressTimer, &QTimer::timeout, this, &TFillReport::ShowProgress);
@@ -53,6 +55,7 @@ void TFillReport::FillStarted(int lines)
 {
     FLinesToMake = lines;
     FLinesMade = 0;
+    FAnnouncement.Cancel(); // an outcome not yet told belongs to a fill that this one follows
     FSincePress.start();
     FProgressTimer.start(kProgressAfter);
 }
@@ -82,6 +85,7 @@ void TFillReport::Finish(const QString &text)
 {
     FProgressTimer.stop();
     FLabel.setText(text);
+    FAnnouncement.Tell(text);
 }
 
 void TFillReport::ShowProgress()

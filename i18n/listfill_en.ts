@@ -29,6 +29,24 @@
     </message>
 </context>
 <context>
+    <name>TForm1</name>
+    <message>
+        <source>Generated lines</source>
+        <comment>what the list holds, for screen readers</comment>
+        <translation>Generated lines</translation>
+    </message>
+    <message>
+        <source>Lines to generate</source>
+        <comment>what the entry&apos;s number means, for screen readers</comment>
+        <translation>Lines to generate</translation>
+    </message>
+    <message>
+        <source>Fill status</source>
+        <comment>what the label tells, for screen readers</comment>
+        <translation>Fill status</translation>
+    </message>
+</context>
+<context>
     <name>TListBox</name>
     <message>
         <source>row %1 of %2</source>

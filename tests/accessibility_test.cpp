@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // What assistive technology reads of the window through the toolkit's accessibility interfaces: the
-// list and its rows in both styles, the selection, the buttons and the number entry.
+// list and its rows in both styles, the selection, the buttons and the number entry, the controls' names,
+// and each fill's outcome told as the label's notification.
 
 #include "expectedlines.h"
+#include "linelimits.h"
 #include "qtprinting.h"
 #include "widgettest.h"
 #include <app/unit1.h>
@@ -12,10 +14,12 @@
 #include <widgets/tshownrows.h>
 
 #include <QAccessible>
+#include <QDialog>
 #include <QFile>
 #include <QLocale>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
@@ -34,6 +38,7 @@ struct TRecordedEvent
     QAccessible::Event Type;
     QObject *Object;
     int Row; ///< the row of the list that the event names, -1 for the object itself
+    QString Told; ///< the text of the notification that the event shows, if it names one
 };
 
 /// Records the accessibility events sent while it exists, in order. Meanwhile accessibility is on, as
@@ -67,18 +72,34 @@ public:
         return false;
     }
 
+    /// The texts of the notifications that showed, in order, as a screen reader is told them.
+    QStringList Told() const
+    {
+        QStringList told;
+        for (const TRecordedEvent &event : Events())
+            if (event.Type == QAccessible::ObjectShow && !event.Told.isNull())
+                told.append(event.Told);
+        return told;
+    }
+
 private:
     static QPlatformAccessibility *Platform() { return QGuiApplicationPrivate::platformIntegration()->accessibility(); }
     /// Notes which row the event names as the platform's bridge would resolve it, from its child index.
     static void Record(QAccessibleEvent *event)
     {
         int row = -1;
+        QString told;
         if (event->child() >= 0) {
             QAccessibleInterface *named = event->accessibleInterface();
             EXPECT_NE(named, nullptr) << "an event names child " << event->child() << ", which does not exist";
             row = named && named->tableCellInterface() ? named->tableCellInterface()->rowIndex() : -2;
+            if (named && named->role() == QAccessible::Notification) {
+                told = named->text(QAccessible::Name);
+                EXPECT_FALSE(named->state().invisible) << "a notification shows that is invisible";
+                EXPECT_EQ(named->parent(), QAccessible::queryAccessibleInterface(event->object()));
+            }
         }
-        Events().push_back({event->type(), event->object(), row});
+        Events().push_back({event->type(), event->object(), row, told});
     }
 };
 
@@ -546,6 +567,118 @@ TEST_F(WindowAccessibility, NumberEntryExposesItsValueRangeAndText)
     value->setCurrentValue(20000);
     EXPECT_EQ(entry->Value(), 20000);
     EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("20000"));
+}
+
+TEST_F(WindowAccessibility, TheListTheEntryAndTheLabelAreNamedByWhatTheyHoldAndTheLabelIsTheStatus)
+{
+    EXPECT_EQ(List()->text(QAccessible::Name), QStringLiteral("Generated lines"));
+    EXPECT_EQ(Accessible(Form->SpinEdit1)->text(QAccessible::Name), QStringLiteral("Lines to generate"));
+    QAccessibleInterface *label = Accessible(Form->Label1);
+    EXPECT_EQ(label->role(), QAccessible::StatusBar);
+    EXPECT_EQ(label->text(QAccessible::Name), QStringLiteral("Fill status"));
+
+    // What it says is its description; its one child is the notification, which shows nothing yet.
+    Form->Button1->click();
+    ASSERT_FALSE(Form->Label1->text().isEmpty());
+    EXPECT_EQ(label->text(QAccessible::Description), Form->Label1->text());
+    ASSERT_EQ(label->childCount(), 1);
+    QAccessibleInterface *notification = label->child(0);
+    ASSERT_NE(notification, nullptr);
+    EXPECT_EQ(notification->role(), QAccessible::Notification);
+    EXPECT_EQ(label->indexOfChild(notification), 0);
+    EXPECT_TRUE(notification->state().invisible);
+}
+
+TEST_P(ListAfterFill, TheOutcomeIsToldOnceTheFillHasEndedAndTheFocusStays)
+{
+    TButton *button = Form.get()->*GetParam().button;
+    button->setFocus();
+    TEventRecorder::Events().clear();
+    button->click();
+    EXPECT_TRUE(Recorder.Told().isEmpty()) << "told before the press has been handled";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Recorder.Told().isEmpty(); }));
+    EXPECT_EQ(Recorder.Told(), QStringList{Form->Label1->text()});
+    EXPECT_TRUE(Form->Label1->text().startsWith(QStringLiteral("10,001 rows\n")));
+    EXPECT_TRUE(button->hasFocus());
+    EXPECT_FALSE(Accessible(Form->Label1)->child(0)->state().invisible); // it holds what was told
+
+    // Each fill is told, the same outcome too.
+    button->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Recorder.Told().size() == 2; }));
+    EXPECT_EQ(Recorder.Told().back(), Form->Label1->text());
+}
+
+TEST_F(WindowAccessibility, APressThatANewerOneTookOverIsNotTold)
+{
+    // The second press comes while the first fill makes its lines; the first ends without an outcome.
+    const int n = 300000; // long enough for the generation to pump events
+    Form->SpinEdit1->SetValue(n);
+    bool pressed = false;
+    Application->ProcessMessagesForTests = [&] {
+        if (!std::exchange(pressed, true)) {
+            Form->SpinEdit1->SetValue(N);
+            Form->Button2->click();
+        }
+    };
+    const auto restore = qScopeGuard([] { Application->ProcessMessagesForTests = nullptr; });
+    TEventRecorder::Events().clear();
+    Form->Button1->click();
+    ASSERT_TRUE(pressed) << "the fill did not pump";
+    Application->ProcessMessagesForTests = nullptr;
+    EXPECT_FALSE(QTest::qWaitFor([&] { return Recorder.Told().size() > 1; }, 500));
+    EXPECT_EQ(Recorder.Told(), QStringList{Form->Label1->text()});
+    EXPECT_TRUE(Form->Label1->text().startsWith(QStringLiteral("10,001 rows\n")));
+}
+
+TEST_F(WindowAccessibility, TheProgressOfALongFillIsNotTold)
+{
+    // The generation waits at one pump until the label has shown how far it has come, and lets events
+    // run a while more, as a long generation does.
+    QStringList shown;
+    bool waited = false;
+    Application->ProcessMessagesForTests = [&] {
+        if (!std::exchange(waited, true)) {
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return Form->Label1->text().startsWith(QStringLiteral("lines ")); }, 2000));
+            QTest::qWait(100);
+        }
+        shown.append(Form->Label1->text());
+    };
+    const auto restore = qScopeGuard([] { Application->ProcessMessagesForTests = nullptr; });
+    TEventRecorder::Events().clear();
+    Form->Button2->click();
+    Application->ProcessMessagesForTests = nullptr;
+    ASSERT_TRUE(shown.contains(QStringLiteral("lines 0%"))) << shown.join(u' ').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Recorder.Told().isEmpty(); }));
+    EXPECT_EQ(Recorder.Told(), QStringList{Form->Label1->text()});
+}
+
+TEST_F(WindowAccessibility, AFailedFillIsToldOnceItsMessageHasGone)
+{
+    Form->Button1->setFocus();
+    LineLimits limits;
+    limits.Limit(Form->ListBox1->RowsForTests(), 1234);
+    // The error is shown in a modal window, as the message box is, which closes a little later, once
+    // the outcome could have been told.
+    QStringList toldWhileTheMessageShowed = {QStringLiteral("(no message showed)")};
+    ErrorReport->ShowExceptionForTests = [&](const QString &) {
+        QDialog message(Form.get());
+        QTimer::singleShot(300, &message, [&] {
+            toldWhileTheMessageShowed = Recorder.Told();
+            message.accept();
+        });
+        message.exec();
+        Form->activateWindow(); // as the window system does once the message has gone
+    };
+    const auto restore = qScopeGuard([] { ErrorReport->ShowExceptionForTests = nullptr; });
+    TEventRecorder::Events().clear();
+    Form->Button1->click();
+    limits.Clear();
+
+    EXPECT_EQ(toldWhileTheMessageShowed, QStringList());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Recorder.Told().isEmpty(); }));
+    EXPECT_EQ(Recorder.Told(), QStringList{QStringLiteral("failed")});
+    EXPECT_TRUE(Form->Button1->hasFocus());
 }
 
 } // namespace

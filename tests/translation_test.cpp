@@ -7,9 +7,9 @@
 #include <app/fillreport.h>
 #include <app/translation.h>
 #include <app/unit1.h>
+#include <widgets/tlabel.h>
 
 #include <QAccessible>
-#include <QLabel>
 #include <QLocale>
 #include <QTranslator>
 
@@ -62,7 +62,7 @@ TEST_P(Language, GivesTheLabelsWordsInTheLocalesLanguageAndItsFiguresInTheLocale
     EXPECT_EQ(TFillReport::Summary(1'000'001, 41'400us, 24'002'560), c.summary);
     EXPECT_EQ(TFillReport::Progress(500'000, 1'000'001), c.progress);
 
-    QLabel label;
+    TLabel label;
     TFillReport report(label);
     report.FillStarted(100);
     report.FillSuperseded();

@@ -1,16 +1,112 @@
 // SPDX-License-Identifier: MIT
 #include <widgets/accessiblefactory.h>
 
+#include <widgets/announcement.h>
+#include <widgets/tlabel.h>
 #include <widgets/tlistbox.h>
 #include <widgets/tlistboxaccessible.h>
 
 #include <QAccessibleWidget>
+#include <QPointer>
+#include <QWindow>
+
+namespace {
+
+/// What a control tells a screen reader without moving the focus (TAnnouncement): a notification, which
+/// a screen reader speaks when it shows, named by the text told last. It is no widget of its own.
+class TNotificationAccessible final : public QAccessibleInterface
+{
+public:
+    explicit TNotificationAccessible(QWidget *source)
+        : FSource(source)
+    {
+    }
+
+    bool isValid() const override { return FSource; }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return FSource ? FSource->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(FSource.data()); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    void setText(QAccessible::Text, const QString &) override {}
+
+    QString text(QAccessible::Text type) const override
+    {
+        const TAnnouncement *told = TAnnouncement::Of(FSource);
+        return type == QAccessible::Name && told ? told->Told() : QString();
+    }
+
+    QRect rect() const override
+    {
+        return FSource ? QRect(FSource->mapToGlobal(QPoint(0, 0)), FSource->size()) : QRect();
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        const TAnnouncement *told = TAnnouncement::Of(FSource);
+        state.invisible = !FSource || !FSource->isVisible() || !told || told->Told().isEmpty();
+        state.invalid = !FSource;
+        return state;
+    }
+
+private:
+    QPointer<QWidget> FSource;
+};
+
+/// A label that tells the state of something, such as the outcome of the last fill: a status bar,
+/// named by its accessible name ("what it tells"), its text being its description ("what it says now").
+/// Its one child is the notification through which it tells its news (TAnnouncement).
+class TStatusAccessible final : public QAccessibleWidget
+{
+public:
+    explicit TStatusAccessible(TLabel *label)
+        : QAccessibleWidget(label, QAccessible::StatusBar)
+        , FNotification(QAccessible::registerAccessibleInterface(new TNotificationAccessible(label)))
+    {
+    }
+    ~TStatusAccessible() override { QAccessible::deleteAccessibleInterface(FNotification); }
+    TStatusAccessible(const TStatusAccessible &) = delete;
+    TStatusAccessible &operator=(const TStatusAccessible &) = delete;
+
+    QString text(QAccessible::Text type) const override
+    {
+        const auto *label = static_cast<const TLabel *>(widget());
+        if (type == QAccessible::Name)
+            return label->accessibleName().isEmpty() ? label->text() : label->accessibleName();
+        if (type == QAccessible::Description)
+            return label->text();
+        return QAccessibleWidget::text(type);
+    }
+
+    int childCount() const override { return 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 ? QAccessible::accessibleInterface(FNotification) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child == QAccessible::accessibleInterface(FNotification) ? 0 : -1;
+    }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+
+private:
+    QAccessible::Id FNotification;
+};
+
+} // namespace
 
 QAccessibleInterface *CreateAccessible(const QString &className, QObject *object)
 {
     if (className == QLatin1String("TListBox"))
         if (auto *list = qobject_cast<TListBox *>(object))
             return new TListBoxAccessible(list);
+    if (className == QLatin1String("TLabel"))
+        if (auto *label = qobject_cast<TLabel *>(object))
+            return new TStatusAccessible(label);
     if (className == QLatin1String("TForm") && object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
     return nullptr;

@@ -51,6 +51,14 @@ class Failure(Exception):
     pass
 
 
+def compile_japanese_locale(directory):
+    """Compiles ja_JP.UTF-8 into `directory`, for LOCPATH; localedef fails with warnings it can ignore."""
+    subprocess.run(["localedef", "-i", "ja_JP", "-f", "UTF-8", os.path.join(directory, "ja_JP.UTF-8")],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    check(os.path.exists(os.path.join(directory, "ja_JP.UTF-8", "LC_CTYPE")),
+          "localedef could not compile ja_JP.UTF-8 (is the locales package installed?)")
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)

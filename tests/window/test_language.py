@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """The program in the user's language, in the real program as a screen reader reads it: under a Japanese
-locale the cost label's words, each row's position and the entry's context menu (the toolkit's own words)
-are Japanese, under the C locale English, and in both the figures group their digits; the window's title
+locale the cost label's words, the names of the list, the entry and the label, each row's position and
+the entry's context menu (the toolkit's own words) are Japanese, under the C locale English, and in both the figures group their digits; the window's title
 and the buttons' captions stay as they are. The Japanese locale is compiled
 for the test with localedef, so that the machine needs none installed.
 
@@ -15,22 +15,17 @@ import time
 
 from atspi import Atspi, find, find_application, press
 from gi.repository import GLib
-from harness import ENTRY, Program, check, run, wait_until
+from harness import ENTRY, Program, check, compile_japanese_locale, run, wait_until
 
 CASES = [
-    # LANG, the label's lines after lbVirtual with the entry's 50,000, the third row's position, and two
-    # items of the entry's context menu as AT-SPI names them
-    ("ja_JP.UTF-8", "50,001 行", "リスト 0 B", "50,001 行中 3 行目", ["元に戻す(U)", "上(S)"]),
-    ("C", "50,001 rows", "list 0 B", "row 3 of 50,001", ["Undo", "Step up"]),
+    # LANG, the label's lines after lbVirtual with the entry's 50,000, the third row's position, two
+    # items of the entry's context menu as AT-SPI names them, and the names of the list, the entry and
+    # the label
+    ("ja_JP.UTF-8", "50,001 行", "リスト 0 B", "50,001 行中 3 行目", ["元に戻す(U)", "上(S)"],
+     ("生成した行", "生成する行数", "作成の状況")),
+    ("C", "50,001 rows", "list 0 B", "row 3 of 50,001", ["Undo", "Step up"],
+     ("Generated lines", "Lines to generate", "Fill status")),
 ]
-
-
-def compile_japanese_locale(directory):
-    """Compiles ja_JP.UTF-8 into `directory`, for LOCPATH; localedef fails with warnings it can ignore."""
-    subprocess.run(["localedef", "-i", "ja_JP", "-f", "UTF-8", os.path.join(directory, "ja_JP.UTF-8")],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    check(os.path.exists(os.path.join(directory, "ja_JP.UTF-8", "LC_CTYPE")),
-          "localedef could not compile ja_JP.UTF-8 (is the locales package installed?)")
 
 
 def context_menu_items(program):
@@ -58,7 +53,7 @@ def context_menu_items(program):
         listener.deregister("object:state-changed:focused")
 
 
-def check_language(executable, lang, first, last, position, menu_items):
+def check_language(executable, lang, first, last, position, menu_items, names):
     program = Program(executable, env={"LANG": lang, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
     try:
         application = wait_until(lambda: find_application("listfill"), 20, f"listfill on the AT-SPI bus ({lang})")
@@ -66,15 +61,18 @@ def check_language(executable, lang, first, last, position, menu_items):
                              f"a button captioned lbVirtual ({lang})")
         check(find(application, Atspi.Role.PUSH_BUTTON, "lbStandard") is not None,
               f"no button captioned lbStandard ({lang})")
-        label = find(application, Atspi.Role.LABEL)
-        check(label is not None, f"the cost label is not found ({lang})")
+        # The label is the fill's status: named by what it tells, its text being its description.
+        label = find(application, Atspi.Role.STATUS_BAR)
+        check(label is not None, f"the cost label is not found as a status bar ({lang})")
+        list_box, entry = find(application, Atspi.Role.LIST), find(application, Atspi.Role.SPIN_BUTTON)
+        named = tuple(one.get_name() for one in (list_box, entry, label))
+        check(named == names, f"the list, the entry and the label are named {named}, not {names}, under LANG={lang}")
         press(virtual)
-        lines = wait_until(lambda: (lambda text: len(text) == 3 and text)(label.get_name().split("\n")), 60,
-                           f"the label's three lines after lbVirtual ({lang}), not {label.get_name()!r}")
+        lines = wait_until(lambda: (lambda text: len(text) == 3 and text)(label.get_description().split("\n")),
+                           60, f"the label's three lines after lbVirtual ({lang}), not {label.get_description()!r}")
         check(lines[0] == first, f"the label's first line is {lines[0]!r}, not {first!r}, under LANG={lang}")
         check(re.fullmatch(r"\d+(\.\d)? ms", lines[1]) is not None, f"the time reads {lines[1]!r} under LANG={lang}")
         check(lines[2] == last, f"the label's last line is {lines[2]!r}, not {last!r}, under LANG={lang}")
-        list_box = find(application, Atspi.Role.LIST)
         told = Atspi.Table.get_accessible_at(list_box, 2, 0).get_description()
         check(told == position, f"the third row's position reads {told!r}, not {position!r}, under LANG={lang}")
         items = context_menu_items(program)
