@@ -9,8 +9,8 @@
 #include <app/fillreport.h>
 #include <app/unit1.h>
 #include <widgets/tapplication.h>
+#include <widgets/tlabel.h>
 
-#include <QLabel>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -200,7 +200,7 @@ TEST_F(Report, ShowsNoProgressForAShortGeneration)
 // it. Told by the timer's firings, not by a clock, which a busy machine moves.
 TEST(ReportTimer, ShowsTheProgressOfALongGenerationAtItsTimersFirings)
 {
-    QLabel label;
+    TLabel label;
     TFillReport report(label);
     QTimer *const timer = report.findChild<QTimer *>();
     ASSERT_NE(timer, nullptr);
