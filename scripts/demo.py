@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 """Shows what listfill does where there is no screen to show it on, as scripts/run.sh does on such a
 machine: starts the program in a real window, types 1,000,000 into its entry and presses lbStandard, then
