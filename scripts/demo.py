@@ -3,8 +3,8 @@
 """Shows what listfill does where there is no screen to show it on, as scripts/run.sh does on such a
 machine: starts the program in a real window, types 1,000,000 into its entry and presses lbStandard, then
 lbVirtual, as a user would (XTEST clicks and keys, each key once the entry shows the one before); after
-each fill prints the three lines of the cost label and saves a picture of the window; then closes the
-window and ends with the program's exit code, 0.
+each fill, once the list holds the 1,000,001 rows, prints the three lines of the cost label and saves a
+picture of the window; then closes the window, and ends with exit code 0 once the program has.
 
 It needs an X server and a session bus of its own, which tests/window/session.py starts and takes down:
 
@@ -31,7 +31,7 @@ def label_lines(label):
 def show(executable, pictures):
     # The AT-SPI helpers need the session bus: imported only here, once the usage has been checked.
     import atspi
-    from window import set_n
+    from window import find_list, row_count, set_n
 
     os.makedirs(pictures, exist_ok=True)
     program = Program(executable, env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
@@ -39,11 +39,13 @@ def show(executable, pictures):
         application = wait_until(lambda: atspi.find_application("listfill", program.pid()), 20,
                                  "the program on the AT-SPI bus")
         label = wait_until(lambda: atspi.find(application, atspi.Atspi.Role.LABEL), 10, "the cost label")
+        list_box = find_list(application)
         print(f"typing {N} into the number entry")
         set_n(program, N)
         for button in BUTTONS:
             program.press_button(button)
             program.wait_filled()
+            wait_until(lambda: row_count(list_box) == N + 1, 10, f"the list to hold {N + 1} rows after {button}")
             lines = wait_until(lambda: label_lines(label), 10, f"the cost label's three lines after {button}")
             print(f"{button}: {' / '.join(lines)}")
             path = os.path.abspath(os.path.join(pictures, f"{button}.png"))
