@@ -31,7 +31,7 @@ echo "== a fresh Debian 12 root, by mmdebstrap"
 "${as_root[@]}" chroot "$root" chown -R user:user /home/user/listfill
 
 # In the root: each command as the user, in a shell with only PATH and HOME, its output in a log of its
-# own, and a summary line, with the packages it installed, in /summary.
+# own, the packages it installed in another, and a line for it in /summary.
 "${as_root[@]}" unshare --mount --pid --fork --propagation private bash -c '
     root=$1
     shift
@@ -51,16 +51,16 @@ echo "== a fresh Debian 12 root, by mmdebstrap"
         runuser -u user -- env -i HOME=/home/user PATH=/usr/local/bin:/usr/bin:/bin \
             bash -c "cd ~/listfill && $command" >"/command-$number.log" 2>&1 || status=$?
         dpkg-query -W -f "\${Package}\n" | sort >/after
-        installed=$(comm -13 /before /after)
-        echo "$command: exit code $status after $(($(date +%s) - start)) s, $(wc -w <<<"$installed") packages installed (output: build/fresh-root/root/command-$number.log)" >>/summary
-        echo "    $(tr "\n" " " <<<"$installed")" >>/summary
+        comm -13 /before /after >"/packages-$number.txt"
+        echo "$command: exit code $status after $(($(date +%s) - start)) s, $(wc -l <"/packages-$number.txt")" \
+            "packages installed (build/fresh-root/root/packages-$number.txt; output: command-$number.log)" >>/summary
     done
 ' - "$root" "$@"
 cat "$root/summary"
 failed=0
 grep -q ': exit code [1-9]' "$root/summary" && failed=1
 # The second run of run.sh installs nothing.
-if [ -n "$default" ] && ! sed -n 3p "$root/summary" | grep -q ', 0 packages installed'; then
+if [ -n "$default" ] && ! sed -n 2p "$root/summary" | grep -q ', 0 packages installed'; then
     echo "FAILED: the second run of scripts/run.sh installed packages"
     failed=1
 fi
