@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <app/commandline.h>
+#include <toolkit/toolkitoptions.h>
+
+#include <listfill-config.h>
 
 #include <QCommandLineParser>
 
@@ -7,50 +10,14 @@
 
 namespace {
 
-const QString kUsage = QStringLiteral("Usage: listfill [--help] [--version] [Qt's options]");
+const QString kUsage = QStringLiteral("Usage: " LISTFILL_NAME " [--help] [--version] [Qt's options]");
 
 // The parser's help, whose first line would name the program as "<executable_name>" before the toolkit
 // has started.
 QString HelpText(const QCommandLineParser &parser)
 {
-    return QStringLiteral("Usage: listfill [options]\n") + parser.helpText().section(u'\n', 1);
+    return QStringLiteral("Usage: " LISTFILL_NAME " [options]\n") + parser.helpText().section(u'\n', 1);
 }
-
-// The toolkit's options, which it takes out of the command line when it starts: those of its GUI and
-// widget layers and of its X platform. Each is named here, with its value if it takes one, so that the
-// program's own reading skips them, and tells when one lacks its value.
-struct TToolkitOption
-{
-    const char *Name;
-    const char *ValueName; // null for a switch
-    const char *Description;
-};
-
-constexpr TToolkitOption kToolkitOptions[] = {
-    {"platform", "platformName[:options]", "Qt's platform plugin, such as xcb, wayland or offscreen."},
-    {"platformpluginpath", "path", "Where to look for platform plugins."},
-    {"platformtheme", "theme", "The platform theme."},
-    {"plugin", "plugin", "A further plugin to load; may be given more than once."},
-    {"display", "display", "The X display to open the window on."},
-    {"geometry", "geometry", "The main window's geometry, in the X11 syntax, like 284x158+50+50."},
-    {"qwindowgeometry", "geometry", "The same as -geometry."},
-    {"qwindowicon", "icon", "The default window icon."},
-    {"icon", "icon", "The same as -qwindowicon."},
-    {"qwindowtitle", "title", "The title of the first window."},
-    {"title", "title", "The same as -qwindowtitle."},
-    {"name", "name", "The program's name as X resources see it."},
-    {"visual", "visual", "The X visual to draw with."},
-    {"session", "session", "Restores the program from an earlier session."},
-    {"style", "style", "The widget style, such as Fusion."},
-    {"stylesheet", "file", "A style sheet to apply."},
-    {"qmljsdebugger", "value", "Activates the QML/JS debugger."},
-    {"reverse", nullptr, "Lays the window out from right to left (for debugging)."},
-    {"widgetcount", nullptr, "Tells at the end how many widgets were left undestroyed."},
-    {"nograb", nullptr, "Never grabs the mouse or the keyboard."},
-    {"dograb", nullptr, "Grabs the mouse and the keyboard even when running under a debugger."},
-    {"sync", nullptr, "Talks to the X server synchronously (for debugging)."},
-    {"testability", nullptr, "Loads the testability plugin."},
-};
 
 // The parser of the program's options, and of the toolkit's, which --help-all lists and --help does not.
 struct TParser
@@ -63,7 +30,7 @@ struct TParser
             QStringLiteral("Fills a list with up to a million numbered lines, in the standard or the virtual way, "
                            "and tells what each costs.\nQt's standard options, such as -display, -platform and "
                            "-style, work too."));
-        for (const TToolkitOption &toolkit : kToolkitOptions) {
+        for (const TToolkitOption &toolkit : ToolkitOptions()) {
             QCommandLineOption option(QString::fromLatin1(toolkit.Name), QString::fromLatin1(toolkit.Description));
             if (toolkit.ValueName)
                 option.setValueName(QString::fromLatin1(toolkit.ValueName));
@@ -84,31 +51,33 @@ TCommandLine::TCommandLine(const QStringList &arguments, const QString &version)
 {
     TParser p(false);
     if (!p.Parser.parse(arguments)) {
-        FRequest = Refused;
+        FRequest = TRequest::Refused;
         FText = p.Parser.errorText();
     } else if (const QStringList extra = p.Parser.positionalArguments(); !extra.isEmpty()) {
-        FRequest = Refused;
+        FRequest = TRequest::Refused;
         FText = QStringLiteral("takes no arguments, but was given '%1'.").arg(extra.join(QStringLiteral("' '")));
     } else if (p.Parser.isSet(QStringLiteral("help-all"))) {
-        FRequest = HelpAll;
+        FRequest = TRequest::HelpAll;
         FText = HelpText(TParser(true).Parser);
     } else if (p.Parser.isSet(p.Help)) {
-        FRequest = Help;
+        FRequest = TRequest::Help;
         FText = HelpText(p.Parser);
     } else if (p.Parser.isSet(p.Version)) {
-        FRequest = Version;
-        FText = QStringLiteral("listfill %1\n").arg(version);
+        FRequest = TRequest::Version;
+        FText = QStringLiteral(LISTFILL_NAME " %1\n").arg(version);
     }
 }
 
 int TCommandLine::Answer() const
 {
     switch (FRequest) {
-    case Run: break;
-    case Help:
-    case HelpAll:
-    case Version: std::fputs(qPrintable(FText), stdout); return 0;
-    case Refused: std::fprintf(stderr, "listfill: %s %s\n", qPrintable(FText), qPrintable(kUsage)); return 2;
+    case TRequest::Run: break;
+    case TRequest::Help:
+    case TRequest::HelpAll:
+    case TRequest::Version: std::fputs(qPrintable(FText), stdout); return 0;
+    case TRequest::Refused:
+        std::fprintf(stderr, LISTFILL_NAME ": %s %s\n", qPrintable(FText), qPrintable(kUsage));
+        return 2;
     }
     return 0;
 }

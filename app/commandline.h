@@ -10,7 +10,7 @@
 class TCommandLine
 {
 public:
-    enum TRequest { Run, Help, HelpAll, Version, Refused };
+    enum class TRequest { Run, Help, HelpAll, Version, Refused };
 
     /// Reads `arguments`, the program's name first. `version` is what --version tells.
     TCommandLine(const QStringList &arguments, const QString &version);
@@ -23,6 +23,6 @@ public:
     int Answer() const;
 
 private:
-    TRequest FRequest = Run;
+    TRequest FRequest = TRequest::Run;
     QString FText; // the help, the version or why the command line is refused
 };

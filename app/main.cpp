@@ -3,8 +3,6 @@
 #include <app/programicon.h>
 #include <app/translation.h>
 #include <app/unit1.h>
-#include <display/displaycheck.h>
-#include <display/toolkitthreads.h>
 #include <widgets/tapplication.h>
 
 #include <listfill-config.h>
@@ -32,26 +30,20 @@ int main(int argc, char *argv[])
     // Read before the toolkit starts, so that help, the version and a refused command line are told
     // whether or not a window could be shown.
     const TCommandLine commandLine(Arguments(argc, argv), QStringLiteral(LISTFILL_VERSION));
-    if (commandLine.Request() != TCommandLine::Run)
+    if (commandLine.Request() != TCommandLine::TRequest::Run)
         return commandLine.Answer();
-    // Asked before the toolkit starts, since it aborts on a display it cannot open.
-    if (const QString reason = PrepareDisplay(argc, argv); !reason.isEmpty()) {
-        std::fprintf(stderr, "listfill: %s\n", qPrintable(reason));
-        return 1;
-    }
     TApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(LISTFILL_APP_ID)); // the menu entry's id
-    // Where the toolkit could not start the threads it needs, it would wait for good instead.
-    const int toolkitThreads = ToolkitThreads(AskedPlatforms(argc, argv));
-    if (const QString reason = Application->Initialize(toolkitThreads); !reason.isEmpty()) {
-        std::fprintf(stderr, "listfill: %s\n", qPrintable(reason));
+    // Starts the toolkit, or tells in one line why it cannot: it would abort on a display it cannot open,
+    // and wait for good on a thread it could not start.
+    if (const QString reason = Application->Initialize(); !reason.isEmpty()) {
+        std::fprintf(stderr, LISTFILL_NAME ": %s\n", qPrintable(reason));
         return 1;
     }
     QApplication::setWindowIcon(ProgramIcon());
     QTranslator translation, toolkitTranslation;
     InstallTranslation(translation, QLocale::system());
     InstallToolkitTranslation(toolkitTranslation, QLocale::system());
-    Application->SetMainFormOnTaskBar(true);
     Application->CreateForm(Form1);
     Application->Run();
     return 0;

@@ -9,6 +9,8 @@ TForm1::TForm1(QWidget *parent)
     : TForm(parent)
 {
     setupUi(this);
+    // Called at once while the list paints, not through the event queue: a row's text is needed there.
+    ListBox1->SetOnData([this](QWidget *Control, int Index, QString &Data) { ListBox1Data(Control, Index, Data); });
     FReport.emplace(*Label1);
     FFiller.emplace(*ListBox1, *Application, *FReport);
 }

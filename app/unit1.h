@@ -29,6 +29,9 @@ public Q_SLOTS:
     void Button1Click(QObject *Sender);
     void Button2Click(QObject *Sender);
     void FormCloseQuery(QObject *Sender, bool &CanClose);
+
+public:
+    /// The list's data handler (TListBox::SetOnData): the data list's line `Index`, or empty without one.
     void ListBox1Data(QWidget *Control, int Index, QString &Data);
 
 private:

@@ -9,8 +9,6 @@
 #include "textbook.h"
 #include <app/unit1.h>
 #include <core/tstringlist.h>
-#include <display/displaycheck.h>
-#include <display/toolkitthreads.h>
 #include <fill/generation.h>
 #include <widgets/tapplication.h>
 
@@ -421,21 +419,16 @@ bool AsksForHelp(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    // Answered before the display is checked: printing the options needs no window.
+    // Answered before the toolkit starts: printing the options needs no window.
     if (AsksForHelp(argc, argv)) {
         const QCoreApplication core(argc, argv);
         ParseOptions(QCoreApplication::arguments(), true);
         return 0;
     }
-    if (const QString reason = PrepareDisplay(argc, argv); !reason.isEmpty()) {
+    TApplication application(argc, argv);
+    if (const QString reason = application.Initialize(); !reason.isEmpty()) {
         std::fprintf(stderr, "listfill_bench: %s (or set QT_QPA_PLATFORM=offscreen, as scripts/bench.sh does)\n",
                      qPrintable(reason));
-        return 1;
-    }
-    TApplication application(argc, argv);
-    const int toolkitThreads = ToolkitThreads(AskedPlatforms(argc, argv));
-    if (const QString reason = application.Initialize(toolkitThreads); !reason.isEmpty()) {
-        std::fprintf(stderr, "listfill_bench: %s\n", qPrintable(reason));
         return 1;
     }
     const std::optional<TOptions> options = ParseOptions(QCoreApplication::arguments());

@@ -3,7 +3,10 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPolygonF>
 #include <QStringList>
+#include <QSvgGenerator>
 
 #include <algorithm>
 #include <cmath>
@@ -187,19 +190,9 @@ QString FormatTable(const std::vector<TFigure> &figures)
 
 namespace {
 
-constexpr double kWidth = 760, kHeight = 440;
+constexpr int kWidth = 760, kHeight = 440;
 constexpr double kLeft = 72, kRight = 560, kTop = 48, kBottom = 390;
-const char *const kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd"};
-
-QString Number(double value)
-{
-    return QString::number(value, 'f', 1);
-}
-
-QString Escaped(const QString &text)
-{
-    return text.toHtmlEscaped();
-}
+const QColor kColours[] = {QColor(0x1f77b4), QColor(0xd62728), QColor(0x2ca02c), QColor(0x9467bd)};
 
 QString NLabel(int n)
 {
@@ -215,6 +208,16 @@ QString TimeLabel(double ms)
     if (ms >= 1000)
         return QString::number(ms / 1000, 'g', 3) + QStringLiteral(" s");
     return QString::number(ms, 'g', 3) + QStringLiteral(" ms");
+}
+
+// Text centred on `at` (horizontally, and on its middle line), or ending there with Qt::AlignRight.
+void DrawText(QPainter &painter, QPointF at, const QString &text, Qt::Alignment horizontal = Qt::AlignHCenter)
+{
+    constexpr double kBox = 400;
+    const double left = horizontal == Qt::AlignRight  ? at.x() - kBox
+                        : horizontal == Qt::AlignLeft ? at.x()
+                                                      : at.x() - kBox / 2;
+    painter.drawText(QRectF(left, at.y() - kBox / 2, kBox, kBox), int(horizontal | Qt::AlignVCenter), text);
 }
 
 } // namespace
@@ -249,40 +252,52 @@ bool WritePlot(const QString &path, const std::vector<TFigure> &figures, const s
     const auto x = [&](double n) { return kLeft + (std::log10(n) - xMin) / (xMax - xMin) * (kRight - kLeft); };
     const auto y = [&](double ms) { return kBottom - (std::log10(ms) - yMin) / (yMax - yMin) * (kBottom - kTop); };
 
-    QString svg;
-    svg += QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\" "
-                          "font-family=\"sans-serif\" font-size=\"12\">\n")
-               .arg(kWidth)
-               .arg(kHeight);
-    svg += QStringLiteral("<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n");
-    svg += QStringLiteral("<text x=\"%1\" y=\"24\" text-anchor=\"middle\" font-size=\"15\">%2</text>\n")
-               .arg(Number((kLeft + kRight) / 2), Escaped(title));
+    QSvgGenerator generator;
+    generator.setFileName(path);
+    generator.setSize(QSize(kWidth, kHeight));
+    generator.setViewBox(QRect(0, 0, kWidth, kHeight));
+    generator.setTitle(title);
+    QPainter painter;
+    if (!painter.begin(&generator))
+        return false;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(QRectF(0, 0, kWidth, kHeight), Qt::white);
+    QFont font(QStringLiteral("sans-serif"));
+    font.setPixelSize(12);
+    painter.setFont(font);
+    QFont titleFont = font;
+    titleFont.setPixelSize(15);
+    painter.setFont(titleFont);
+    DrawText(painter, {(kLeft + kRight) / 2, 20}, title);
+    painter.setFont(font);
 
     // Decades of time, with faint lines at 2 and 5 between them.
     for (double decade = yMin; decade <= yMax; ++decade) {
         const double ms = std::pow(10.0, decade);
-        svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\" stroke=\"#bbb\"/>\n")
-                   .arg(Number(kLeft), Number(y(ms)), Number(kRight));
-        svg += QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"end\">%3</text>\n")
-                   .arg(Number(kLeft - 6), Number(y(ms) + 4), TimeLabel(ms));
+        painter.setPen(QColor(0xbbbbbb));
+        painter.drawLine(QPointF(kLeft, y(ms)), QPointF(kRight, y(ms)));
+        painter.setPen(Qt::black);
+        DrawText(painter, {kLeft - 6, y(ms)}, TimeLabel(ms), Qt::AlignRight);
+        painter.setPen(QColor(0xeeeeee));
         for (double step : {2.0, 5.0})
             if (decade < yMax)
-                svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\" stroke=\"#eee\"/>\n")
-                           .arg(Number(kLeft), Number(y(ms * step)), Number(kRight));
+                painter.drawLine(QPointF(kLeft, y(ms * step)), QPointF(kRight, y(ms * step)));
     }
     for (int n : ns) {
-        svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%1\" y2=\"%3\" stroke=\"#ddd\"/>\n")
-                   .arg(Number(x(n)), Number(kTop), Number(kBottom));
-        svg += QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"middle\">%3</text>\n")
-                   .arg(Number(x(n)), Number(kBottom + 18), NLabel(n));
+        painter.setPen(QColor(0xdddddd));
+        painter.drawLine(QPointF(x(n), kTop), QPointF(x(n), kBottom));
+        painter.setPen(Qt::black);
+        DrawText(painter, {x(n), kBottom + 14}, NLabel(n));
     }
-    svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"none\" stroke=\"#444\"/>\n")
-               .arg(Number(kLeft), Number(kTop), Number(kRight - kLeft), Number(kBottom - kTop));
-    svg += QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"middle\">N (lines 0 to N)</text>\n")
-               .arg(Number((kLeft + kRight) / 2), Number(kBottom + 40));
-    svg += QStringLiteral("<text transform=\"translate(16 %1) rotate(-90)\" text-anchor=\"middle\">time from the "
-                          "click to the painted rows</text>\n")
-               .arg(Number((kTop + kBottom) / 2));
+    painter.setPen(QColor(0x444444));
+    painter.drawRect(QRectF(kLeft, kTop, kRight - kLeft, kBottom - kTop));
+    painter.setPen(Qt::black);
+    DrawText(painter, {(kLeft + kRight) / 2, kBottom + 36}, QStringLiteral("N (lines 0 to N)"));
+    painter.save();
+    painter.translate(16, (kTop + kBottom) / 2);
+    painter.rotate(-90);
+    DrawText(painter, {0, 0}, QStringLiteral("time from the click to the painted rows"));
+    painter.restore();
 
     // One colour per measure; ours solid with round marks, the textbook way dashed with square ones.
     double legendY = kTop + 10;
@@ -290,34 +305,32 @@ bool WritePlot(const QString &path, const std::vector<TFigure> &figures, const s
         const auto found = points.find(measures[m]);
         if (found == points.end())
             continue;
-        const QString colour = QString::fromLatin1(kColours[m % std::size(kColours)]);
+        const QColor colour = kColours[m % std::size(kColours)];
         for (const bool textbook : {false, true}) {
-            QStringList path;
-            QString marks;
-            for (const auto &[n, times] : found->second) {
-                const double ms = textbook ? times.second : times.first;
-                path << Number(x(n)) + u',' + Number(y(ms));
-                marks += textbook ? QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"7\" height=\"7\" fill=\"%3\"/>\n")
-                                        .arg(Number(x(n) - 3.5), Number(y(ms) - 3.5), colour)
-                                  : QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"4\" fill=\"%3\"/>\n")
-                                        .arg(Number(x(n)), Number(y(ms)), colour);
+            QPolygonF line;
+            for (const auto &[n, times] : found->second)
+                line << QPointF(x(n), y(textbook ? times.second : times.first));
+            const QPen pen(colour, 2, textbook ? Qt::DashLine : Qt::SolidLine);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPolyline(line);
+            painter.drawLine(QPointF(kRight + 16, legendY), QPointF(kRight + 44, legendY));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colour);
+            for (const QPointF &point : line) {
+                if (textbook)
+                    painter.drawRect(QRectF(point.x() - 3.5, point.y() - 3.5, 7, 7));
+                else
+                    painter.drawEllipse(point, 4, 4);
             }
-            const QString dash = textbook ? QStringLiteral(" stroke-dasharray=\"6 4\"") : QString();
-            svg += QStringLiteral("<polyline points=\"%1\" fill=\"none\" stroke=\"%2\" stroke-width=\"2\"%3/>\n")
-                       .arg(path.join(u' '), colour, dash);
-            svg += marks;
-            svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\" stroke=\"%4\" "
-                                  "stroke-width=\"2\"%5/>\n")
-                       .arg(Number(kRight + 16), Number(legendY), Number(kRight + 44), colour, dash);
-            svg += QStringLiteral("<text x=\"%1\" y=\"%2\">%3, %4</text>\n")
-                       .arg(Number(kRight + 50), Number(legendY + 4),
-                            textbook ? QStringLiteral("textbook") : QStringLiteral("ours"), Escaped(measures[m]));
+            painter.setPen(Qt::black);
+            DrawText(painter, {kRight + 50, legendY},
+                     (textbook ? QStringLiteral("textbook") : QStringLiteral("ours")) + QStringLiteral(", ")
+                         + measures[m],
+                     Qt::AlignLeft);
             legendY += 20;
         }
         legendY += 8;
     }
-    svg += QStringLiteral("</svg>\n");
-
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(svg.toUtf8()) >= 0;
+    return painter.end();
 }

@@ -10,12 +10,12 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 # An include prefix and the folder it names.
-PREFIXES = {'core': 'platform/core', 'widgets': 'platform/widgets', 'display': 'platform/display',
+PREFIXES = {'core': 'platform/core', 'toolkit': 'platform/toolkit', 'widgets': 'platform/widgets',
             'fill': 'fill', 'app': 'app'}
 # What each folder may include, besides itself; a folder missing here (tests, bench) may include any.
-ALLOWED = {'platform/core': set(), 'platform/widgets': {'platform/core'}, 'platform/display': {'platform/core'},
-           'fill': {'platform/core'},
-           'app': {'platform/core', 'platform/widgets', 'platform/display', 'fill'}}
+ALLOWED = {'platform/core': set(), 'platform/toolkit': {'platform/core'},
+           'platform/widgets': {'platform/core', 'platform/toolkit'}, 'fill': {'platform/core'},
+           'app': {'platform/core', 'platform/toolkit', 'platform/widgets', 'fill'}}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 
 

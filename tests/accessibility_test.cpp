@@ -135,8 +135,10 @@ class ListAfterFill : public WindowAccessibility, public testing::WithParamInter
 TEST_P(ListAfterFill, ExposesEveryRowWithTheTextThatTheListShows)
 {
     std::vector<int> requested;
-    QObject::connect(Form->ListBox1, &TListBox::OnData, Form.get(),
-                     [&requested](QWidget *, int index, QString &) { requested.push_back(index); });
+    Form->ListBox1->SetOnData([&requested, form = Form.get()](QWidget *control, int index, QString &data) {
+        form->ListBox1Data(control, index, data);
+        requested.push_back(index);
+    });
     (Form.get()->*GetParam().button)->click();
     ASSERT_EQ(Form->ListBox1->Style(), GetParam().style);
 
@@ -187,8 +189,7 @@ TEST(ListRows, AreMadeOnlyWhenAskedForAndDroppedWithTheRowsOrTheList)
     TEventRecorder recorder; // a screen reader is running
     auto list = std::make_unique<TListBox>();
     list->SetStyle(lbVirtual);
-    QObject::connect(list.get(), &TListBox::OnData,
-                     [](QWidget *, int index, QString &data) { data = QString::number(index); });
+    list->SetOnData([](QWidget *, int index, QString &data) { data = QString::number(index); });
     list->SetCount(1000000);
     auto *accessible = dynamic_cast<TListBoxAccessible *>(Accessible(list.get()));
     ASSERT_NE(accessible, nullptr);
@@ -219,12 +220,11 @@ TEST(ListRows, ReadAsEmptyWhenTheDataRequestFailsAndTheErrorIsShownAfterwards)
 {
     TListBox list;
     list.SetStyle(lbVirtual);
-    QObject::connect(&list, &TListBox::OnData,
-                     [](QWidget *, int, QString &) { throw EListError(QStringLiteral("no such line")); });
+    list.SetOnData([](QWidget *, int, QString &) { throw EListError(QStringLiteral("no such line")); });
     list.SetCount(3);
     QStringList shown;
-    ErrorReport->OnException = [&shown](const QString &message) { shown.append(message); };
-    const auto restore = qScopeGuard([] { ErrorReport->OnException = nullptr; });
+    ErrorReport->ShowExceptionForTests = [&shown](const QString &message) { shown.append(message); };
+    const auto restore = qScopeGuard([] { ErrorReport->ShowExceptionForTests = nullptr; });
 
     EXPECT_EQ(Accessible(&list)->child(2)->text(QAccessible::Name), QString());
     EXPECT_TRUE(shown.isEmpty()); // not while a screen reader waits for the answer
@@ -379,7 +379,7 @@ TEST(ListRows, AClientThatReadsEveryRowOfAMillionHoldsFewRowObjectsAndGivesThemB
     TListBox list;
     list.resize(200, 300);
     list.SetStyle(lbVirtual);
-    QObject::connect(&list, &TListBox::OnData, [](QWidget *, int index, QString &data) { data = ExpectedLine(index); });
+    list.SetOnData([](QWidget *, int index, QString &data) { data = ExpectedLine(index); });
     list.SetCount(Rows);
     auto *accessible = dynamic_cast<TListBoxAccessible *>(Accessible(&list));
     ASSERT_NE(accessible, nullptr);

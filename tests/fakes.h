@@ -6,7 +6,7 @@
 #include <core/errors.h>
 #include <core/eventpump.h>
 #include <core/listboxapi.h>
-#include <core/textstore.h>
+#include <core/tlistrows.h>
 #include <core/tstringlist.h>
 #include <fill/fillevents.h>
 
@@ -18,76 +18,45 @@
 #include <string>
 #include <vector>
 
-/// A list box that keeps what it is told, with the rules the fills rely on: changing the style drops the
-/// rows, the count can only be set in the virtual style, and rows can only be assigned in the standard
-/// one, while redrawing is stopped. Its virtual rows are the data list's lines, as the window answers
-/// them, and read empty once the data list is released.
+/// A list box without a window, on the rows that the real one shows (TListRows), that also counts the
+/// calls the fills make: rows are assigned only while redrawing is stopped. Its virtual rows are the data
+/// list's lines, as the window answers them, and read empty once the data list is released.
 class FakeListBox : public IListBox, public IListItems
 {
 public:
     explicit FakeListBox(const std::unique_ptr<TStringList> &dataList)
-        : FDataList(dataList)
     {
+        FRows.SetRowText([&dataList](int index) { return dataList ? dataList->Strings(index) : QString(); });
     }
 
-    TListBoxStyle Style() const override { return FStyle; }
-    void SetStyle(TListBoxStyle style) override
-    {
-        if (style != FStyle) {
-            FStyle = style;
-            Clear();
-        }
-    }
-    void SetCount(int count) override
-    {
-        if (FStyle != lbVirtual)
-            throw EListError(ErrorText::CountNeedsVirtualStyle(QStringLiteral("ListBox1")));
-        FCount = count;
-    }
+    TListBoxStyle Style() const override { return FRows.Style(); }
+    void SetStyle(TListBoxStyle style) override { FRows.SetStyle(style); }
+    void SetCount(int count) override { FRows.SetCount(count, QStringLiteral("ListBox1")); }
     IListItems &Items() override { return *this; }
-    qsizetype RowBytes() const override { return Rows.AllocatedBytes(); }
+    qsizetype RowBytes() const override { return FRows.RowBytes(); }
 
-    int Count() const override { return FStyle == lbVirtual ? FCount : int(Rows.Count()); }
-    QString Strings(int index) const override
-    {
-        if (index < 0 || index >= Count())
-            throw EListError(ErrorText::ListIndexOutOfBounds(index));
-        if (FStyle == lbStandard)
-            return Rows.Line(index).toString();
-        return FDataList ? FDataList->Strings(index) : QString();
-    }
-    void Clear() override
-    {
-        Rows.Clear();
-        FCount = 0;
-    }
+    int Count() const override { return FRows.Count(); }
+    QString Strings(int index) const override { return FRows.Strings(index); }
+    void Clear() override { FRows.Clear(); }
     void BeginUpdate() override { ++UpdateDepth; }
     void EndUpdate() override { --UpdateDepth; }
     void Assign(const TStringList &lines) override
     {
         ++Assigns;
         EXPECT_GT(UpdateDepth, 0) << "rows copied while the list redraws itself";
-        if (FStyle != lbStandard)
-            throw EListError(ErrorText::CannotInsertLine());
-        try {
-            Rows.Assign(lines.Lines());
-        } catch (const std::bad_alloc &) {
-            throw EListError(ErrorText::CannotInsertLine());
-        }
+        FRows.Assign(lines);
     }
 
     /// The rows of the standard style. A LineLimits on them makes the list refuse rows beyond a count,
     /// as when memory runs out; the rows before the refused one stay.
-    TTextStore Rows;
+    const TTextStore &Rows() const { return FRows.Lines(); }
     /// BeginUpdate calls less EndUpdate calls.
     int UpdateDepth = 0;
     /// Calls of Assign.
     int Assigns = 0;
 
 private:
-    const std::unique_ptr<TStringList> &FDataList;
-    TListBoxStyle FStyle = lbStandard;
-    int FCount = 0;
+    TListRows FRows;
 };
 
 /// An event pump that counts its calls and runs OnCall, when set, at each one with the call's number,

@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(, ReportAfterAFailure,
 TEST_F(Report, ShowsNoProgressForAShortGeneration)
 {
     QStringList seen;
-    Application->OnProcessMessages = [&] {
+    Application->ProcessMessagesForTests = [&] {
         QCoreApplication::processEvents();
         seen << form.Label1->text();
     };
@@ -202,7 +202,7 @@ TEST_F(Report, ShowsTheProgressOfALongGenerationAtMostTenTimesASecond)
     QStringList progress;
     QElapsedTimer clock;
     qint64 firstProgressAt = -1;
-    Application->OnProcessMessages = [&] {
+    Application->ProcessMessagesForTests = [&] {
         std::this_thread::sleep_for(2ms);
         QCoreApplication::processEvents();
         const QString text = form.Label1->text();

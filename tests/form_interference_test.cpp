@@ -173,7 +173,6 @@ TEST_F(MainForm, SessionSaveNeitherStopsAFillNorEmptiesARow)
         {"during a standard fill", lbStandard, 5},
         {"during a virtual fill", lbVirtual, 5},
     };
-    ASSERT_EQ(Application->MainForm(), Form1);
     TForm1 &form = *Form1;
     int questions = 0;
     const QMetaObject::Connection counting = CountCloseQuestions(form, questions);
@@ -204,7 +203,6 @@ TEST_F(MainForm, SessionSaveNeitherStopsAFillNorEmptiesARow)
 // application; the quit closes the main form as its close box does, asking the close question once.
 TEST_F(MainForm, LogOffClosesItAskingTheCloseQuestionOnce)
 {
-    ASSERT_EQ(Application->MainForm(), Form1);
     TForm1 &form = *Form1;
     int questions = 0;
     const QMetaObject::Connection counting = CountCloseQuestions(form, questions);

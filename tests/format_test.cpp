@@ -22,6 +22,15 @@ class FormatText : public testing::TestWithParam<FormatCase>
 {
 };
 
+// The text that `format` gives for `value`, written as the lines are.
+QString Format(QStringView format, int value)
+{
+    const TIntFormat parsed(format);
+    QString text(parsed.MaxLength(), Qt::Uninitialized);
+    text.truncate(parsed.Write(value, reinterpret_cast<char16_t *>(text.data())));
+    return text;
+}
+
 TEST_P(FormatText, GivesPrintfsText)
 {
     const FormatCase &c = GetParam();

@@ -105,7 +105,7 @@ TEST_P(ListFillerSecondFillTest, StartsFromAnEmptyListInItsStyle)
         looked = true;
         EXPECT_EQ(list.Style(), GetParam().second);
         EXPECT_EQ(list.Count(), 0) << "rows left over when the generation started";
-        EXPECT_EQ(list.Rows.Count(), 0);
+        EXPECT_EQ(list.Rows().Count(), 0);
         EXPECT_EQ(dataList->Count(), 1) << "the data list starts empty";
     };
     ASSERT_EQ(Fill(GetParam().second), TFillResult::Shown);
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Styles, ListFillerSecondFillTest,
 TEST_F(ListFillerTest, ARefusedRowLeavesTheRowsSoFarAndResumesRedrawing)
 {
     LineLimits limits;
-    limits.Limit(list.Rows, 4321);
+    limits.Limit(list.Rows(), 4321);
     try {
         Fill(lbStandard);
         ADD_FAILURE() << "the fill went through";
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                {"started 21", "superseded", "started 8", "shown 8"}},
                     EventsCase{"Failed",
-                               [](ListFillerTest &t) { t.limits.emplace().Limit(t.list.Rows, 3); },
+                               [](ListFillerTest &t) { t.limits.emplace().Limit(t.list.Rows(), 3); },
                                {"started 21", "failed"}}),
     [](const testing::TestParamInfo<EventsCase> &info) { return info.param.name; });
 

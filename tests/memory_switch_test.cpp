@@ -50,13 +50,13 @@ class MemorySwitch : public testing::TestWithParam<SwitchCase>
 protected:
     void SetUp() override
     {
-        ErrorReport->OnException = [this](const QString &message) { messages << message; };
+        ErrorReport->ShowExceptionForTests = [this](const QString &message) { messages << message; };
         form.Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         form.SpinEdit1->SetValue(GetParam().n);
         ASSERT_EQ(form.SpinEdit1->Value(), GetParam().n);
     }
-    void TearDown() override { ErrorReport->OnException = nullptr; }
+    void TearDown() override { ErrorReport->ShowExceptionForTests = nullptr; }
 
     // Every row of the list, or of the data list, read back against the line it must be.
     void ExpectLines(const std::function<QString(int)> &line, int count, const char *what)

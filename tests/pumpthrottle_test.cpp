@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -30,23 +32,67 @@ TEST(PumpThrottle, AsksTheToolkitAboutOnceAMillisecond)
     EXPECT_TRUE(throttle.Due(kStart + 2500us));
 }
 
-// Calls that come fast are counted off in ever more of them for each clock reading, up to a bound; calls
-// that come slowly read the clock at every one again.
-TEST(PumpThrottle, ReadsTheClockLessOftenTheFasterTheCallsCome)
+// Long work whose calls each take `perCall`, for `span`, pumped as the application pumps: a clock reading at
+// the calls that are not counted off, the toolkit asked when the throttle says so.
+struct TPumpedWork
+{
+    long long Calls = 0;
+    long long ClockReads = 0;
+    Clock::duration LongestWithoutPump{};
+};
+
+TPumpedWork RunPumped(Clock::duration perCall, Clock::duration span)
+{
+    TPumpThrottle throttle;
+    TPumpedWork work;
+    Clock::time_point now = kStart, lastPump = kStart;
+    throttle.Due(now);
+    throttle.Pumped(now);
+    for (int calls = 1; now - kStart < span; calls = throttle.CallsPerClockRead()) {
+        // The calls counted off since the last reading, then the one that reads the clock.
+        work.Calls += calls;
+        now += calls * perCall;
+        ++work.ClockReads;
+        if (throttle.Due(now)) {
+            work.LongestWithoutPump = std::max(work.LongestWithoutPump, now - lastPump);
+            throttle.Pumped(lastPump = now);
+        }
+    }
+    return work;
+}
+
+// However fast or slow the calls come, the toolkit is asked about once a millisecond (input waits no
+// longer than a few), and fast calls read the clock seldom, so that reading it costs next to nothing.
+TEST(PumpThrottle, AsksAboutOnceAMillisecondAndReadsTheClockSeldomAtAnySpeed)
+{
+    const struct
+    {
+        Clock::duration perCall;
+        bool fast; // many calls to a clock reading
+    } cases[] = {{5ns, true}, {100ns, true}, {1us, true}, {100us, false}, {3ms, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::chrono::nanoseconds(c.perCall).count());
+        const TPumpedWork work = RunPumped(c.perCall, 1s);
+        EXPECT_LE(work.LongestWithoutPump, std::max<Clock::duration>(2ms, c.perCall));
+        if (c.fast)
+            EXPECT_LE(work.ClockReads, 1s / 10us) << "more than one clock reading every 10 us";
+        else
+            EXPECT_EQ(work.ClockReads, work.Calls) << "slow calls each read the clock";
+    }
+}
+
+// After fast calls the throttle counts off many calls for each clock reading; once calls come slowly it
+// reads the clock at every one again, and the toolkit is still asked about once a millisecond meanwhile.
+TEST(PumpThrottle, SlowCallsAfterFastOnesReadTheClockAtEveryCallAgain)
 {
     TPumpThrottle throttle;
     Clock::time_point now = kStart;
     throttle.Due(now);
     for (int i = 0; i < 100; ++i)
         throttle.Due(now += 1us);
-    EXPECT_EQ(throttle.CallsPerClockRead(), 4096);
-
-    int previous = throttle.CallsPerClockRead();
-    for (int i = 0; i < 20 && throttle.CallsPerClockRead() > 1; ++i) {
+    ASSERT_GT(throttle.CallsPerClockRead(), 100);
+    for (int i = 0; i < 100 && throttle.CallsPerClockRead() > 1; ++i)
         throttle.Due(now += 200us);
-        EXPECT_EQ(throttle.CallsPerClockRead(), previous / 2);
-        previous = throttle.CallsPerClockRead();
-    }
     EXPECT_EQ(throttle.CallsPerClockRead(), 1);
 }
 

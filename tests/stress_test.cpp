@@ -239,7 +239,7 @@ private:
     }
 
 public:
-    void OnException(const QString &message)
+    void ShowExceptionForTests(const QString &message)
     {
         if (message == kOutOfMemory && !FRunning.empty())
             ++FFills[FRunning.back()].outOfMemory;
@@ -350,9 +350,9 @@ TEST(Stress, RandomInterferenceKeepsEveryInvariant)
     const int sequences = int(EnvironmentNumber("LISTFILL_STRESS_SEQUENCES", kDefaultSequences));
     std::cout << "seed " << seed << std::endl; // for replaying a run that crashes
     Stress stress(seed);
-    ErrorReport->OnException = [&stress](const QString &message) { stress.OnException(message); };
-    Application->OnProcessMessages = [&stress] { stress.OnPump(); };
-    OnBeep = [] {};
+    ErrorReport->ShowExceptionForTests = [&stress](const QString &message) { stress.ShowExceptionForTests(message); };
+    Application->ProcessMessagesForTests = [&stress] { stress.OnPump(); };
+    BeepForTests = [] {};
 
     const auto start = std::chrono::steady_clock::now();
     int run = 0;
@@ -363,9 +363,9 @@ TEST(Stress, RandomInterferenceKeepsEveryInvariant)
     const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::cout << run << " sequences in " << took << " s, seed " << seed << ": " << stress.Summary() << '\n';
 
-    ErrorReport->OnException = nullptr;
-    Application->OnProcessMessages = nullptr;
-    OnBeep = nullptr;
+    ErrorReport->ShowExceptionForTests = nullptr;
+    Application->ProcessMessagesForTests = nullptr;
+    BeepForTests = nullptr;
 }
 
 } // namespace

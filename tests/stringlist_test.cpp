@@ -43,7 +43,7 @@ TEST(StringList, KeepsLinesInOrderWithDuplicatesAndEmptyLines)
 
     EXPECT_EQ(list.Count(), 6);
     EXPECT_EQ(LinesOf(list), (QStringList{u"b"_s, u"a"_s, u""_s, u"b"_s, u""_s, u"    000000"_s}));
-    EXPECT_EQ(list[1], QStringLiteral("a"));
+    EXPECT_EQ(list.Strings(1), QStringLiteral("a"));
 }
 
 TEST(StringList, ClearEmptiesAndTheListCanBeFilledAgain)

@@ -31,9 +31,9 @@ class ErrorHandlerTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ErrorReport->OnException = [this](const QString &message) { FMessages << message; };
+        ErrorReport->ShowExceptionForTests = [this](const QString &message) { FMessages << message; };
     }
-    void TearDown() override { ErrorReport->OnException = nullptr; }
+    void TearDown() override { ErrorReport->ShowExceptionForTests = nullptr; }
 
     QStringList FMessages;
 };
@@ -175,14 +175,14 @@ TEST(ErrorHandler, AReportThatFailsGoesToStandardErrorInOneLine)
         {"other standard error", std::make_exception_ptr(std::runtime_error("disk on fire")),
          "tapplication_test: disk on fire\n"},
     };
-    ErrorReport->OnException = [](const QString &) { throw std::bad_alloc(); };
+    ErrorReport->ShowExceptionForTests = [](const QString &) { throw std::bad_alloc(); };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         testing::internal::CaptureStderr();
         HandleException(c.error);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
     }
-    ErrorReport->OnException = nullptr;
+    ErrorReport->ShowExceptionForTests = nullptr;
 }
 
 // Counts the turns of the event loop: it posts itself an event, and each turn delivers the one posted
@@ -253,12 +253,12 @@ TEST(EventPump, AScriptSeesEveryPumpOnceLongWorkRestarts)
     for (int i = 0; i < 100'000; ++i) // leaves calls counted to skip
         Application->Pump();
     int calls = 0;
-    Application->OnProcessMessages = [&calls] { ++calls; };
+    Application->ProcessMessagesForTests = [&calls] { ++calls; };
     Application->Restart();
     int ran = 0;
     for (int i = 0; i < 1'000; ++i)
         ran += Application->Pump() ? 1 : 0;
-    Application->OnProcessMessages = nullptr;
+    Application->ProcessMessagesForTests = nullptr;
     EXPECT_EQ(calls, 1'000);
     EXPECT_EQ(ran, 1'000);
 }

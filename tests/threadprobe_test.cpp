@@ -2,7 +2,7 @@
 // The count of threads that may start: up to the most asked for, and none of its own left afterwards, so
 // that the threads started next find the room it counted.
 
-#include <core/threadprobe.h>
+#include <toolkit/threadprobe.h>
 
 #include <gtest/gtest.h>
 

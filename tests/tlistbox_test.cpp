@@ -43,7 +43,7 @@ protected:
         font.setPixelSize(12);
         list.setFont(font);
         list.resize(190, 158);
-        QObject::connect(&list, &TListBox::OnData, [this](QWidget *control, int index, QString &data) {
+        list.SetOnData([this](QWidget *control, int index, QString &data) {
             EXPECT_EQ(control, &list);
             asked.push_back(index);
             data = ExpectedLine(index);
@@ -484,14 +484,13 @@ INSTANTIATE_TEST_SUITE_P(Counts, ListBoxVisibleRowsTest,
 TEST_F(ListBoxTest, AnErrorInADataRequestIsShownAfterThePaint)
 {
     QStringList shown;
-    ErrorReport->OnException = [&shown](const QString &message) { shown << message; };
-    const auto restore = qScopeGuard([] { ErrorReport->OnException = nullptr; });
+    ErrorReport->ShowExceptionForTests = [&shown](const QString &message) { shown << message; };
+    const auto restore = qScopeGuard([] { ErrorReport->ShowExceptionForTests = nullptr; });
     {
         TListBox failing;
         failing.resize(100, 60);
-        QObject::connect(&failing, &TListBox::OnData, [](QWidget *, int index, QString &) {
-            throw EListError(ErrorText::ListIndexOutOfBounds(index));
-        });
+        failing.SetOnData(
+            [](QWidget *, int index, QString &) { throw EListError(ErrorText::ListIndexOutOfBounds(index)); });
         failing.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&failing));
         failing.SetStyle(lbVirtual);

@@ -50,10 +50,10 @@ protected:
         ASSERT_TRUE(ShowActive(FWindow));
         FEntry->setFocus();
         ASSERT_TRUE(FEntry->hasFocus());
-        OnBeep = [this] { ++FBeeps; };
+        BeepForTests = [this] { ++FBeeps; };
     }
 
-    void TearDown() override { OnBeep = nullptr; }
+    void TearDown() override { BeepForTests = nullptr; }
 
     // Replaces the text the way a user does: select all, delete, type.
     void Type(const QString &keys)

@@ -34,13 +34,15 @@ class WindowFillTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ErrorReport->OnException = [this](const QString &message) { messages << message; };
-        QObject::connect(form.ListBox1, &TListBox::OnData,
-                         [this](QWidget *, int index, QString &data) { answers.emplace_back(index, data); });
+        ErrorReport->ShowExceptionForTests = [this](const QString &message) { messages << message; };
+        form.ListBox1->SetOnData([this](QWidget *control, int index, QString &data) {
+            form.ListBox1Data(control, index, data);
+            answers.emplace_back(index, data);
+        });
         form.Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     }
-    void TearDown() override { ErrorReport->OnException = nullptr; }
+    void TearDown() override { ErrorReport->ShowExceptionForTests = nullptr; }
 
     void Fill(Press press, int n)
     {

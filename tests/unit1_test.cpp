@@ -28,7 +28,7 @@ class Form1Test : public testing::Test
 protected:
     void SetUp() override
     {
-        ErrorReport->OnException = [this](const QString &message) { FMessages << message; };
+        ErrorReport->ShowExceptionForTests = [this](const QString &message) { FMessages << message; };
         FForm = std::make_unique<TForm1>();
         FDataListBeforeShow = FForm->TextDataList();
         ASSERT_TRUE(ShowActive(*FForm));
@@ -37,7 +37,7 @@ protected:
     void TearDown() override
     {
         FForm.reset();
-        ErrorReport->OnException = nullptr;
+        ErrorReport->ShowExceptionForTests = nullptr;
     }
 
     // Resizes the client area and lets the layout follow; the window may keep a minimum size.

@@ -36,8 +36,8 @@ class ScriptedPumpTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ErrorReport->OnException = [this](const QString &message) { errors << message; };
-        Application->OnProcessMessages = [this] {
+        ErrorReport->ShowExceptionForTests = [this](const QString &message) { errors << message; };
+        Application->ProcessMessagesForTests = [this] {
             const auto action = atPump.find(++pumps);
             if (action != atPump.end())
                 action->second();
@@ -46,8 +46,8 @@ protected:
 
     void TearDown() override
     {
-        Application->OnProcessMessages = nullptr;
-        ErrorReport->OnException = nullptr;
+        Application->ProcessMessagesForTests = nullptr;
+        ErrorReport->ShowExceptionForTests = nullptr;
     }
 
     std::map<int, std::function<void()>> atPump;

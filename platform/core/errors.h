@@ -34,7 +34,14 @@ public:
     EOutOfMemory();
 };
 
-/// The messages of the platform's errors, as the user reads them.
+/// The messages of the platform's errors, as the user reads them. The rule for the program's error texts:
+/// - An error that the window reports (the message box of the error report) reads as one of these, in
+///   Japanese whatever the user's language: they are fixed texts of the program's behaviour, the same
+///   in every language the label speaks, so they are not translated (i18n/ holds the label's words).
+/// - What the program prints on standard error, where no window is or before one can be shown (the
+///   command line, a display or threads it cannot have, the error report's last resort), is one line in
+///   English, after the program's name, as the system's own commands write theirs: a terminal or a log
+///   may not show Japanese, and the line is read by whoever started the program.
 namespace ErrorText {
 QString ListIndexOutOfBounds(int index);
 QString CannotInsertLine();

@@ -7,7 +7,8 @@ class IEventPump
 public:
     virtual ~IEventPump() = default;
 
-    /// Handles the events already waiting, then returns without waiting for new ones.
+    /// Lets the window's waiting events be handled, when it is time to (see TThrottledPump, the one
+    /// implementation: most calls return at once), and never waits for new ones.
     virtual void ProcessMessages() = 0;
 
     /// What long work calls after each of its steps: ProcessMessages, unless the pump has said that its

@@ -103,18 +103,6 @@ qsizetype TIntFormat::Write(int value, char16_t *out) const
     return std::copy(FSuffix.cbegin(), FSuffix.cend(), end) - out;
 }
 
-QString TIntFormat::operator()(int value) const
-{
-    QString text(MaxLength(), Qt::Uninitialized);
-    text.truncate(Write(value, reinterpret_cast<char16_t *>(text.data())));
-    return text;
-}
-
-QString Format(QStringView format, int value)
-{
-    return TIntFormat(format)(value);
-}
-
 qsizetype TIntFormat::TotalLength(int first, int last) const
 {
     if (first < 0 || last < first)

@@ -20,8 +20,6 @@ public:
     /// Writes the text for `value` to `out`, which has room for MaxLength() code units, and returns its length.
     qsizetype Write(int value, char16_t *out) const;
 
-    QString operator()(int value) const;
-
     /// The code units that the texts for `first`, first + 1, ..., `last` take together; 0 <= first.
     qsizetype TotalLength(int first, int last) const;
 
@@ -77,6 +75,3 @@ private:
     qsizetype FLength;
     int FValue;
 };
-
-/// The text that `format` gives for `value`; see TIntFormat.
-QString Format(QStringView format, int value);

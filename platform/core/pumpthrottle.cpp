@@ -27,3 +27,19 @@ void TPumpThrottle::Pumped(Clock::time_point now) noexcept
 {
     FLastPump = FLastClockRead = now;
 }
+
+void TThrottledPump::ProcessMessages()
+{
+    if (ProcessMessagesForTests) {
+        ProcessMessagesForTests();
+        return;
+    }
+    if (TakeSkippedCall())
+        return;
+    if (FThrottle.Due(TPumpThrottle::Clock::now())) {
+        AskToolkit();
+        FThrottle.Pumped(TPumpThrottle::Clock::now());
+    }
+    // Pump counts these calls off inline; none when the events just handled set a script.
+    SkipCalls(ProcessMessagesForTests ? 0 : FThrottle.CallsPerClockRead() - 1);
+}

@@ -40,7 +40,6 @@ public:
 
     /// The line at `index`. Throws EListError unless 0 <= index < Count().
     QString Strings(int index) const;
-    QString operator[](int index) const { return Strings(index); }
 
     /// The lines themselves, for copying them in bulk or measuring them.
     const TTextStore &Lines() const { return FLines; }

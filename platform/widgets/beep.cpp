@@ -3,12 +3,12 @@
 
 #include <QApplication>
 
-std::function<void()> OnBeep;
+std::function<void()> BeepForTests;
 
 void Beep()
 {
-    if (OnBeep)
-        OnBeep();
+    if (BeepForTests)
+        BeepForTests();
     else
         QApplication::beep();
 }

@@ -3,8 +3,8 @@
 
 #include <functional>
 
-/// Sounds the alert for refused input, or calls OnBeep instead when that is set.
+/// Sounds the alert for refused input, or calls BeepForTests instead when that is set.
 void Beep();
 
 /// Called instead of the alert when set: tests count the alerts with it.
-extern std::function<void()> OnBeep;
+extern std::function<void()> BeepForTests;

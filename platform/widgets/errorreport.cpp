@@ -3,6 +3,8 @@
 
 #include <core/errors.h>
 
+#include <listfill-config.h>
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -32,7 +34,7 @@ void WriteLine(std::exception_ptr error, const QByteArray &programName, const QB
         text = e.what();
     } catch (...) {
     }
-    std::fprintf(stderr, "%s: %s\n", programName.isEmpty() ? "listfill" : programName.constData(), text);
+    std::fprintf(stderr, "%s: %s\n", programName.isEmpty() ? LISTFILL_NAME : programName.constData(), text);
 }
 } // namespace
 
@@ -80,8 +82,8 @@ void TErrorReport::HandleException(std::exception_ptr error) noexcept
     FReserve.Release(); // room for the report, when memory has run out
     try {
         const QString message = MessageOf(error);
-        if (OnException)
-            OnException(message);
+        if (ShowExceptionForTests)
+            ShowExceptionForTests(message);
         else if (FShowingMessage)
             WriteStandardError(error);
         else

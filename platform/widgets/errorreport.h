@@ -35,7 +35,7 @@ public:
     /// Takes the memory reserve back once there is room again, as after a fill that ran out of memory.
     void TakeBackReserve() noexcept { FReserve.Acquire(); }
 
-    /// Reports an error that escaped an event handler: passes its message to OnException, or, when that
+    /// Reports an error that escaped an event handler: passes its message to ShowExceptionForTests, or, when that
     /// is not set, shows it in a message box. The event loop then goes on. The memory reserve is given
     /// back first, so that the report finds room when memory has run out. When the message box cannot be
     /// shown, or another report is showing, the message goes to standard error in one line instead.
@@ -46,7 +46,7 @@ public:
     void HandleExceptionLater(std::exception_ptr error) noexcept;
 
     /// Receives the messages of errors instead of the message box, when set.
-    std::function<void(const QString &message)> OnException;
+    std::function<void(const QString &message)> ShowExceptionForTests;
 
     /// The message that the report shows for `error`.
     static QString MessageOf(std::exception_ptr error);

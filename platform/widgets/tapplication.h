@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <core/eventpump.h>
 #include <core/pumpthrottle.h>
 #include <widgets/errorreport.h>
 
@@ -17,7 +16,7 @@ class TForm;
 /// The program's application object: starts the toolkit, creates the forms and runs the event loop until
 /// the main form closes. It pumps events for long work, and owns the report of the errors that escape
 /// event handlers (TErrorReport).
-class TApplication final : public IEventPump
+class TApplication final : public TThrottledPump
 {
 public:
     TApplication(int &argc, char **argv);
@@ -25,22 +24,11 @@ public:
     TApplication(const TApplication &) = delete;
     TApplication &operator=(const TApplication &) = delete;
 
-    /// Starts the toolkit. Forms are laid out in pixels for 96 dots per inch, and drawn at the desktop's
-    /// scale: the whole window is enlarged by it, and the style measures as at 96 dots per inch. It also
-    /// readies, while memory is plentiful, what reporting an error needs once memory has run out: the error
-    /// report's reserve of address space, and the toolkit's thread pool, which could not start its threads
-    /// then (see PrepareToolkitPool).
-    ///
-    /// `toolkitThreads` are the threads that the toolkit starts for itself on its platform besides its
-    /// pool's (see ToolkitThreads). Where the system lets the program start fewer threads than those and
-    /// one for the pool, the toolkit would wait for good; then it is not started, and Initialize returns
-    /// why, in one line. It returns an empty text once the toolkit runs.
-    [[nodiscard]] QString Initialize(int toolkitThreads = 0);
-
-    /// Whether the main form, not a hidden application window, carries the task-bar button.
-    /// Every top-level window has its own on the desktops we run on, so this is only remembered.
-    bool MainFormOnTaskBar() const { return FMainFormOnTaskBar; }
-    void SetMainFormOnTaskBar(bool value) { FMainFormOnTaskBar = value; }
+    /// Starts the toolkit (StartToolkit), with what escapes an event's handling reported by the error
+    /// report. It also readies, while memory is plentiful, what reporting an error needs once memory has
+    /// run out: the error report's reserve of address space. Returns why the toolkit could not start, in
+    /// one line, or an empty text once it runs.
+    [[nodiscard]] QString Initialize();
 
     /// Creates a form of class T and stores it in `reference`. The first form created becomes the main
     /// form, whose closing ends the event loop. The application owns its forms.
@@ -52,21 +40,13 @@ public:
         Adopt(std::move(form));
     }
 
-    TForm *MainForm() const { return FMainForm; }
-
     /// Shows the main form and runs the event loop until the main form closes.
     void Run();
 
-    /// Handles the window events waiting in the queue and returns without waiting. Long work calls this
-    /// often, so it asks the toolkit only about once a millisecond and returns at once in between
-    /// (TPumpThrottle).
-    void ProcessMessages() override;
-
-    /// Runs instead of ProcessMessages' own work, when set: tests script what happens at each pump.
-    std::function<void()> OnProcessMessages;
-
 private:
-    static QString TooFewThreads(int needed, int startable);
+    /// Takes the error report's reserve back, if a report used it, and has the toolkit handle the
+    /// events waiting: what the pump does about once a millisecond (TThrottledPump).
+    void AskToolkit() override;
     void Adopt(std::unique_ptr<TForm> form);
     static void ReleaseStartupMemory();
 
@@ -76,8 +56,6 @@ private:
     std::unique_ptr<QApplication> FApp;
     std::vector<std::unique_ptr<TForm>> FForms;
     TForm *FMainForm = nullptr;
-    bool FMainFormOnTaskBar = false;
-    TPumpThrottle FThrottle;
 };
 
 /// The one application object, set while it exists.

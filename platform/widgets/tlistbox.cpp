@@ -2,7 +2,6 @@
 #include <widgets/tlistbox.h>
 
 #include <core/errors.h>
-#include <core/tstringlist.h>
 #include <widgets/errorreport.h>
 
 #include <QAccessible>
@@ -25,42 +24,42 @@ TListBox::TListBox(QWidget *parent)
 
 void TListBox::SetStyle(TListBoxStyle style)
 {
-    if (style == FStyle)
-        return;
-    FStyle = style;
-    Clear();
+    if (FRows.SetStyle(style))
+        RowsReplaced();
 }
 
 void TListBox::SetCount(int count)
 {
-    if (FStyle != lbVirtual)
-        throw EListError(ErrorText::CountNeedsVirtualStyle(objectName()));
-    if (count < 0)
-        throw EListError(ErrorText::CountRejected(objectName()));
-    FVirtualCount = count;
+    FRows.SetCount(count, objectName());
     RowsReplaced();
+}
+
+void TListBox::SetOnData(TDataHandler handler)
+{
+    if (!handler) {
+        FRows.SetRowText({});
+        return;
+    }
+    FRows.SetRowText([this, handler = std::move(handler)](int index) {
+        QString text;
+        handler(this, index, text);
+        return text;
+    });
 }
 
 int TListBox::Count() const
 {
-    return FStyle == lbVirtual ? FVirtualCount : int(FRows.Count());
+    return FRows.Count();
 }
 
 QString TListBox::Strings(int index) const
 {
-    if (index < 0 || index >= Count())
-        throw EListError(ErrorText::ListIndexOutOfBounds(index));
-    if (FStyle == lbStandard)
-        return FRows.Line(index).toString();
-    QString text;
-    Q_EMIT const_cast<TListBox *>(this)->OnData(const_cast<TListBox *>(this), index, text);
-    return text;
+    return FRows.Strings(index);
 }
 
 void TListBox::Clear()
 {
     FRows.Clear();
-    FVirtualCount = 0;
     RowsReplaced();
 }
 
@@ -83,13 +82,13 @@ void TListBox::EndUpdate()
 
 void TListBox::Assign(const TStringList &lines)
 {
-    if (FStyle != lbStandard)
+    if (FRows.Style() != lbStandard)
         throw EListError(ErrorText::CannotInsertLine());
     try {
-        FRows.Assign(lines.Lines());
-    } catch (const std::bad_alloc &) {
-        RowsReplaced();
-        throw EListError(ErrorText::CannotInsertLine());
+        FRows.Assign(lines);
+    } catch (...) {
+        RowsReplaced(); // the rows copied before memory ran out stay
+        throw;
     }
     RowsReplaced();
 }

@@ -2,18 +2,21 @@
 #pragma once
 
 #include <core/listboxapi.h>
-#include <core/textstore.h>
+#include <core/tlistrows.h>
 #include <widgets/tshownrows.h>
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
+
+#include <functional>
 
 class QColor;
 class QPainter;
 
 /// A list of single-line rows with one selection, drawn by the list itself; it paints only the rows in
 /// view. The two styles differ only in where a row's text comes from: in the standard style the list
-/// keeps its own copy of every row, in the virtual style it keeps a count and raises OnData for a row's text.
+/// keeps its own copy of every row, in the virtual style it keeps a count and calls its data handler for a
+/// row's text (SetOnData). Its rows are a TListRows.
 /// It raises the toolkit's accessibility events for its rows (selection, focus, rows replaced), naming a row
 /// by its child among ShownRows(); what assistive technology reads is TListBoxAccessible's.
 class TListBox : public QAbstractScrollArea, public IListBox, private IListItems
@@ -22,9 +25,12 @@ class TListBox : public QAbstractScrollArea, public IListBox, private IListItems
     Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
 
 public:
+    /// Sets `Data` to the text of row `Index` of the list `Control`, in the virtual style.
+    using TDataHandler = std::function<void(QWidget *Control, int Index, QString &Data)>;
+
     explicit TListBox(QWidget *parent = nullptr);
 
-    TListBoxStyle Style() const override { return FStyle; }
+    TListBoxStyle Style() const override { return FRows.Style(); }
     void SetStyle(TListBoxStyle style) override;
     void SetCount(int count) override;
     IListItems &Items() override { return *this; }
@@ -51,13 +57,11 @@ public:
     /// Where row `index` lies, in the coordinates of the viewport that the rows are drawn on.
     QRect ItemRect(int index) const;
     /// The memory that the list holds for its rows, in bytes: the copy of the rows in the standard style.
-    qsizetype RowBytes() const override { return FRows.AllocatedBytes(); }
+    qsizetype RowBytes() const override { return FRows.RowBytes(); }
     /// The list's own copy of its rows in the standard style.
-    const TTextStore &Rows() const { return FRows; }
-
-Q_SIGNALS:
-    /// Asks for the text of row `Index` in the virtual style; the handler sets Data to it.
-    void OnData(QWidget *Control, int Index, QString &Data);
+    const TTextStore &Rows() const { return FRows.Lines(); }
+    /// What answers the text of a row in the virtual style, called at once whenever one is needed.
+    void SetOnData(TDataHandler handler);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -87,9 +91,7 @@ private:
     void Announce(QAccessible::Event type, int row);
     void UpdateScrollRange();
 
-    TListBoxStyle FStyle = lbStandard;
-    TTextStore FRows;
-    int FVirtualCount = 0;
+    TListRows FRows;
     int FItemIndex = -1;
     int FItemHeight = 12;
     int FUpdateCount = 0;

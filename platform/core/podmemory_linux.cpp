@@ -1,22 +1,20 @@
 // SPDX-License-Identifier: MIT
-#include <core/podbuffer.h>
+#include <core/podmemory.h>
 
-#include <cstdlib>
-
-#if defined(__linux__)
 #include <core/pagehelpers.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
-#endif
 
 namespace PodMemory {
-
-#if defined(__linux__)
 
 namespace {
 
@@ -129,43 +127,59 @@ void *Map(size_t bytes)
     return mapped;
 }
 
+// A block below kMappedFrom, on the heap. A realloc that fails is tried again once the kept blocks are
+// given back, as the memory they hold may be what is missing.
+void *ResizeOnHeap(void *block, size_t newBytes)
+{
+    void *resized = std::realloc(block, newBytes);
+    if (!resized && KeptBytes() > 0) {
+        GiveBackKept();
+        // A realloc that failed left the block as it was, so it is tried again on the same block; GCC
+        // warns of any use after a realloc, even one that failed.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+        resized = std::realloc(block, newBytes);
+#pragma GCC diagnostic pop
+    }
+    if (!resized)
+        throw std::bad_alloc();
+    return resized;
+}
+
+// A mapped block made `mappedBytes` long, in place or moved by the kernel, with no copy.
+void *Remap(void *block, size_t oldBytes, size_t mappedBytes)
+{
+    PageHelpers::Forget(block);
+    void *mapped = mremap(block, oldBytes, mappedBytes, MREMAP_MAYMOVE);
+    if (mapped == MAP_FAILED && KeptBytes() > 0) {
+        GiveBackKept();
+        mapped = mremap(block, oldBytes, mappedBytes, MREMAP_MAYMOVE);
+    }
+    return mapped;
+}
+
+// A heap block of `oldBytes`, or none, moved into a mapped one of `mappedBytes`, its contents copied.
+void *MoveToMapped(void *block, size_t oldBytes, size_t mappedBytes)
+{
+    void *mapped = Map(mappedBytes);
+    if (mapped != MAP_FAILED && block) {
+        std::memcpy(mapped, block, std::min(oldBytes, mappedBytes));
+        std::free(block);
+    }
+    return mapped;
+}
+
 } // namespace
 
 void *Resize(void *block, size_t oldBytes, size_t &newBytes)
 {
-    if (newBytes < kMappedFrom) {
-        void *resized = std::realloc(block, newBytes);
-        if (!resized && KeptBytes() > 0) {
-            GiveBackKept();
-            // A realloc that failed left the block as it was, so it is tried again on the same block; GCC
-            // warns of any use after a realloc, even one that failed.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuse-after-free"
-            resized = std::realloc(block, newBytes);
-#pragma GCC diagnostic pop
-        }
-        if (!resized)
-            throw std::bad_alloc();
-        return resized;
-    }
+    if (newBytes < kMappedFrom)
+        return ResizeOnHeap(block, newBytes);
     const size_t mappedBytes = RoundToPages(newBytes);
-    void *mapped = nullptr;
-    if (oldBytes >= kMappedFrom) {
-        PageHelpers::Forget(block);
-        mapped = mremap(block, oldBytes, mappedBytes, MREMAP_MAYMOVE);
-        if (mapped == MAP_FAILED && KeptBytes() > 0) {
-            GiveBackKept();
-            mapped = mremap(block, oldBytes, mappedBytes, MREMAP_MAYMOVE);
-        }
-    } else {
-        mapped = Map(mappedBytes);
-    }
+    void *mapped =
+        oldBytes >= kMappedFrom ? Remap(block, oldBytes, mappedBytes) : MoveToMapped(block, oldBytes, mappedBytes);
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();
-    if (oldBytes < kMappedFrom && block) {
-        std::memcpy(mapped, block, std::min(oldBytes, newBytes));
-        std::free(block);
-    }
     newBytes = mappedBytes;
     return mapped;
 }
@@ -200,34 +214,5 @@ void Copy(void *target, const void *source, size_t bytes) noexcept
     else
         PageHelpers::Copy(target, source, bytes);
 }
-
-#else
-
-void *Resize(void *block, size_t, size_t &newBytes)
-{
-    void *resized = std::realloc(block, newBytes);
-    if (!resized)
-        throw std::bad_alloc();
-    return resized;
-}
-
-void Free(void *block, size_t) noexcept
-{
-    std::free(block);
-}
-
-size_t KeptBytes() noexcept
-{
-    return 0;
-}
-
-void GiveBackKept() noexcept {}
-
-void Copy(void *target, const void *source, size_t bytes) noexcept
-{
-    std::memcpy(target, source, bytes);
-}
-
-#endif
 
 } // namespace PodMemory

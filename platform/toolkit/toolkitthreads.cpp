@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include <display/toolkitthreads.h>
+#include <toolkit/toolkitthreads.h>
 
 #include <QList>
 
@@ -7,7 +7,8 @@
 
 namespace {
 
-// As counted in /proc/<pid>/task of the running program on each platform.
+// As counted in /proc/<pid>/task of the running program on each platform; tests/window/test_toolkit_facts.py
+// counts them again.
 int PlatformThreads(QStringView platform)
 {
     const QStringView name = platform.left(platform.indexOf(u':'));

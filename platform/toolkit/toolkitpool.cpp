@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include <widgets/toolkitpool.h>
+#include <toolkit/toolkitpool.h>
 
 #include <QDeadlineTimer>
 #include <QSemaphore>

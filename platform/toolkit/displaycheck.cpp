@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include <display/displaycheck.h>
+#include <toolkit/displaycheck.h>
 
 #include <QDir>
 #include <QJsonArray>
@@ -191,7 +191,7 @@ QString CannotStart(const QString &platform, const TRequest &request, const QStr
 
 } // namespace
 
-QString PrepareDisplay(int argc, const char *const *argv)
+TDisplayCheck PrepareDisplay(int argc, const char *const *argv)
 {
     TRequest request = ReadRequest(argc, argv);
     if (request.PlatformSource.isEmpty() && request.Display.isEmpty()
@@ -203,23 +203,19 @@ QString PrepareDisplay(int argc, const char *const *argv)
     const QStringList installed = InstalledPlatforms(request);
     const QStringList platforms = request.Platforms.split(u';', Qt::SkipEmptyParts);
     if (platforms.isEmpty()) // the toolkit would abort, having nothing to try
-        return QStringLiteral("%1 names no Qt platform plugin; installed are: %2")
-            .arg(request.PlatformSource == u"-platform"
-                     ? QStringLiteral("-platform \"%1\"").arg(request.Platforms)
-                     : QStringLiteral("QT_QPA_PLATFORM=\"%1\"").arg(request.Platforms),
-                 installed.join(QStringLiteral(", ")));
+        return {QStringLiteral("%1 names no Qt platform plugin; installed are: %2")
+                    .arg(request.PlatformSource == u"-platform"
+                             ? QStringLiteral("-platform \"%1\"").arg(request.Platforms)
+                             : QStringLiteral("QT_QPA_PLATFORM=\"%1\"").arg(request.Platforms),
+                         installed.join(QStringLiteral(", "))),
+                request.Platforms};
     QString firstReason;
     for (const QString &platform : platforms) {
         const QString reason = CannotStart(platform, request, installed);
         if (reason.isEmpty())
-            return {};
+            return {{}, request.Platforms};
         if (firstReason.isEmpty())
             firstReason = reason;
     }
-    return firstReason;
-}
-
-QString AskedPlatforms(int argc, const char *const *argv)
-{
-    return ReadRequest(argc, argv).Platforms;
+    return {firstReason, request.Platforms};
 }

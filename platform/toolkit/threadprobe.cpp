@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include <core/threadprobe.h>
+#include <toolkit/threadprobe.h>
 
 #include <condition_variable>
 #include <mutex>

@@ -8,9 +8,10 @@
 /// arguments -platform, -display and -platformpluginpath (left in argv for it), QT_QPA_PLATFORM, DISPLAY,
 /// WAYLAND_DISPLAY, XDG_SESSION_TYPE and the plugin paths. Where only Wayland is there (WAYLAND_DISPLAY set,
 /// no X display named, no platform asked for), it asks the toolkit for Wayland, which it would not try
-/// by itself. Returns why no window can be shown, or an empty text when one can.
-QString PrepareDisplay(int argc, const char *const *argv);
-
-/// The platforms that the toolkit will try, in turn, as QT_QPA_PLATFORM spells them: read as PrepareDisplay
-/// reads them, after it has run.
-QString AskedPlatforms(int argc, const char *const *argv);
+/// by itself.
+struct TDisplayCheck
+{
+    QString Refusal; // why no window can be shown, or empty when one can
+    QString Platforms; // those that the toolkit will try, in turn, as QT_QPA_PLATFORM spells them
+};
+TDisplayCheck PrepareDisplay(int argc, const char *const *argv);

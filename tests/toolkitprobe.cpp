@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+// What the toolkit really does when it starts, beside what platform/toolkit says of it, for
+// tests/window/test_toolkit_facts.py, which runs it on each platform:
+//   toolkit_probe threads   starts the toolkit and a window, and compares the threads that the toolkit
+//                           starts for itself besides its pool's with ToolkitThreads;
+//   toolkit_probe options   starts the toolkit with every one of ToolkitOptions on its command line, and
+//                           compares those that the toolkit left there with those marked LeftInArgv.
+// Each prints what it found and ends with exit code 0 when it matched, 1 when not.
+#include <toolkit/toolkitoptions.h>
+#include <toolkit/toolkitstart.h>
+#include <toolkit/toolkitthreads.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QTest>
+#include <QWidget>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void Escaped(std::exception_ptr) noexcept
+{
+    std::fputs("toolkit_probe: an exception escaped an event\n", stderr);
+}
+
+// The names of this process's threads but the main one and those of the toolkit's pool.
+QStringList ToolkitOwnThreads()
+{
+    QStringList names;
+    const QString self = QString::number(getpid());
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (task == self || !comm.open(QIODevice::ReadOnly))
+            continue;
+        const QString name = QString::fromUtf8(comm.readAll()).trimmed();
+        if (name != u"Thread (pooled)")
+            names << name;
+    }
+    return names;
+}
+
+int CompareThreads(int argc, char **argv)
+{
+    TToolkitStart toolkit = StartToolkit(argc, argv, &Escaped);
+    if (!toolkit.Application) {
+        std::fprintf(stderr, "toolkit_probe: %s\n", qPrintable(toolkit.Refusal));
+        return 1;
+    }
+    const QString platform = QGuiApplication::platformName();
+    const int expected = ToolkitThreads(platform);
+    QWidget window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fputs("toolkit_probe: the window was never shown\n", stderr);
+        return 1;
+    }
+    // The toolkit starts some of its threads once the window is up (the accessibility bridge's bus):
+    // wait for as many as expected, then a while longer for any more.
+    const QDeadlineTimer deadline(10s);
+    while (ToolkitOwnThreads().size() < expected && !deadline.hasExpired())
+        QTest::qWait(10);
+    QTest::qWait(500);
+    const QStringList names = ToolkitOwnThreads();
+    std::printf("%s: %lld threads of the toolkit's own (%s), %d expected\n", qPrintable(platform),
+                qlonglong(names.size()), qPrintable(names.join(u", ")), expected);
+    return names.size() == expected ? 0 : 1;
+}
+
+// A value that the toolkit accepts for each of its options that takes one.
+QByteArray ValueFor(const char *option)
+{
+    const auto is = [option](const char *name) { return std::strcmp(option, name) == 0; };
+    if (is("platform"))
+        return "xcb";
+    if (is("platformpluginpath"))
+        return (QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms")).toLocal8Bit();
+    if (is("display"))
+        return qgetenv("DISPLAY");
+    if (is("geometry") || is("qwindowgeometry"))
+        return "200x100+10+10";
+    if (is("style"))
+        return "Fusion";
+    if (is("stylesheet") || is("qwindowicon") || is("icon"))
+        return "/dev/null";
+    if (is("qmljsdebugger"))
+        return "port:0";
+    if (is("visual"))
+        return "0";
+    return "toolkit_probe";
+}
+
+int CompareOptions(char *program)
+{
+    std::vector<QByteArray> words{program};
+    QStringList expected;
+    for (const TToolkitOption &option : ToolkitOptions()) {
+        if (option.LeftInArgv)
+            expected << QStringLiteral("-%1").arg(QLatin1StringView(option.Name));
+        words.push_back(QByteArray("-") + option.Name);
+        if (option.ValueName)
+            words.push_back(ValueFor(option.Name));
+    }
+    std::vector<char *> argv;
+    for (QByteArray &word : words)
+        argv.push_back(word.data());
+    const int given = int(argv.size()) - 1;
+    argv.push_back(nullptr);
+    int argc = given + 1;
+    TToolkitStart toolkit = StartToolkit(argc, argv.data(), &Escaped);
+    if (!toolkit.Application) {
+        std::fprintf(stderr, "toolkit_probe: %s\n", qPrintable(toolkit.Refusal));
+        return 1;
+    }
+    QStringList left;
+    for (int i = 1; i < argc; ++i)
+        left << QString::fromLocal8Bit(argv[i]);
+    std::printf("%d words of the toolkit's options given; left: %s; expected left: %s\n", given,
+                qPrintable(left.join(u' ')), qPrintable(expected.join(u' ')));
+    return left == expected ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "threads") == 0) {
+        int toolkitArgc = 1;
+        return CompareThreads(toolkitArgc, argv);
+    }
+    if (argc == 2 && std::strcmp(argv[1], "options") == 0)
+        return CompareOptions(argv[0]);
+    std::fputs("usage: toolkit_probe threads|options\n", stderr);
+    return 2;
+}
