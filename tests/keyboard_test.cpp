@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The window used from the keyboard alone: Tab and Shift+Tab through the controls, Space on a button,
-// and the list's navigation keys.
+// The window used from the keyboard alone: Tab and Shift+Tab through the controls, Space, Return and the
+// keypad's Enter on a button, and the list's navigation keys.
 
 #include "qtprinting.h"
 #include "widgettest.h"
 #include <app/unit1.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -61,30 +62,59 @@ TEST_F(Keyboard, TabGoesThroughTheControlsInOrderAndShiftTabGoesBack)
     }
 }
 
-struct TSpaceCase
+struct TPressCase
 {
     const char *name;
     int tabs; ///< from the list to the button
     TListBoxStyle style;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
 };
 
-class SpaceOnButton : public Keyboard, public testing::WithParamInterface<TSpaceCase>
+class KeyOnButton : public Keyboard, public testing::WithParamInterface<TPressCase>
 {
 };
 
-TEST_P(SpaceOnButton, RunsItsFill)
+TEST_P(KeyOnButton, RunsItsFillOnce)
 {
     for (int i = 0; i < GetParam().tabs; ++i)
         Press(Qt::Key_Tab);
-    Press(Qt::Key_Space);
+    Press(GetParam().key, GetParam().modifiers);
     EXPECT_EQ(Form->ListBox1->Style(), GetParam().style);
+    EXPECT_EQ(Form->ListBox1->Items().Count(), N + 1);
+
+    // Held down, the key presses the button once, not again with each repeat.
+    Form->SpinEdit1->SetValue(2 * N);
+    QKeyEvent repeat(QEvent::KeyPress, GetParam().key, GetParam().modifiers, QString(), true);
+    QApplication::sendEvent(QApplication::focusWidget(), &repeat);
     EXPECT_EQ(Form->ListBox1->Items().Count(), N + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, SpaceOnButton,
-                         testing::Values(TSpaceCase{"lbStandard", 1, lbStandard},
-                                         TSpaceCase{"lbVirtual", 2, lbVirtual}),
-                         [](const testing::TestParamInfo<TSpaceCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, KeyOnButton,
+    testing::Values(TPressCase{"SpaceOnlbStandard", 1, lbStandard, Qt::Key_Space, Qt::NoModifier},
+                    TPressCase{"SpaceOnlbVirtual", 2, lbVirtual, Qt::Key_Space, Qt::NoModifier},
+                    TPressCase{"ReturnOnlbStandard", 1, lbStandard, Qt::Key_Return, Qt::NoModifier},
+                    TPressCase{"ReturnOnlbVirtual", 2, lbVirtual, Qt::Key_Return, Qt::NoModifier},
+                    TPressCase{"KeypadEnterOnlbStandard", 1, lbStandard, Qt::Key_Enter, Qt::KeypadModifier},
+                    TPressCase{"KeypadEnterOnlbVirtual", 2, lbVirtual, Qt::Key_Enter, Qt::KeypadModifier}),
+    [](const testing::TestParamInfo<TPressCase> &info) { return info.param.name; });
+
+// Enter with a modifier is some other command's, not a press; the entry keeps refusing Enter.
+TEST_F(Keyboard, EnterWithAModifierOrInTheEntryFillsNothing)
+{
+    Press(Qt::Key_Tab);
+    ASSERT_EQ(Focused(), QStringLiteral("Button1"));
+    for (const Qt::KeyboardModifiers modifiers : {Qt::ControlModifier, Qt::AltModifier, Qt::ShiftModifier})
+        Press(Qt::Key_Return, modifiers);
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_Tab);
+    ASSERT_EQ(Focused(), QStringLiteral("SpinEdit1"));
+    Press(Qt::Key_Return);
+    Press(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(Form->ListBox1->Items().Count(), 0);
+    EXPECT_EQ(Focused(), QStringLiteral("SpinEdit1"));
+}
 
 TEST_F(Keyboard, TheFocusedListMovesItsSelectionByRowPageAndEnd)
 {

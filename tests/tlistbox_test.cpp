@@ -2,6 +2,7 @@
 // The list control on its own: both styles, the row operations, painting, keys, wheel and mouse.
 
 #include "expectedlines.h"
+#include "focuschange.h"
 #include "linelimits.h"
 #include "paintwatcher.h"
 #include "qtprinting.h"
@@ -344,8 +345,53 @@ TEST_F(ListBoxPaintTest, TheSelectedRowIsDrawnInTheHighlightColours)
         << "the selected row's text is not in the highlighted-text colour but " << strongest.name().toStdString();
 }
 
-// The style draws the mark: all of it inside the focused row, and much of it on the row's edge.
-TEST_F(ListBoxPaintTest, TheFocusedRowGetsTheStylesFocusMarkAndSoDoesAnEmptyList)
+// A dark palette as dark desktop themes have it: light text on dark grey, a deep blue selection.
+QPalette DarkPalette()
+{
+    QPalette dark(QColor(53, 53, 53));
+    dark.setColor(QPalette::Base, QColor(45, 45, 45));
+    dark.setColor(QPalette::Text, QColor(238, 238, 236));
+    dark.setColor(QPalette::WindowText, QColor(238, 238, 236));
+    dark.setColor(QPalette::ButtonText, QColor(238, 238, 236));
+    dark.setColor(QPalette::Highlight, QColor(21, 83, 158));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    return dark;
+}
+
+TEST(FocusMarkColour, StandsOutByTheGuidelinesContrastAgainstAnyBackground)
+{
+    const struct
+    {
+        QColor a, b;
+        double contrast;
+    } pairs[] = {
+        {Qt::black, Qt::white, 21.0},
+        {Qt::white, Qt::white, 1.0},
+        {QColor(0x76, 0x76, 0x76), Qt::white, 4.54}, // the lightest grey that passes 4.5 to 1 on white
+        {QColor(0xB1, 0xC9, 0xD8), Qt::white, 1.72},
+    };
+    for (const auto &pair : pairs) {
+        EXPECT_NEAR(ContrastRatio(pair.a, pair.b), pair.contrast, 0.01) << pair.a.name().toStdString();
+        EXPECT_NEAR(ContrastRatio(pair.b, pair.a), pair.contrast, 0.01) << pair.a.name().toStdString();
+    }
+    const struct
+    {
+        QColor background, mark;
+    } marks[] = {
+        {Qt::white, Qt::black},           {QColor(48, 140, 198), Qt::black}, // a light selection blue
+        {QColor(21, 83, 158), Qt::white}, // a dark one
+        {QColor(45, 45, 45), Qt::white},  {QColor(118, 118, 118), Qt::black}, // where the two come closest
+    };
+    for (const auto &c : marks) {
+        SCOPED_TRACE(c.background.name().toStdString());
+        EXPECT_EQ(FocusMarkColour(c.background), c.mark);
+        EXPECT_GE(ContrastRatio(FocusMarkColour(c.background), c.background), 4.5);
+    }
+}
+
+// The focused row gets a dotted outline along its edges, one pixel in two at least, every pixel of which
+// changes by 3 to 1 or more, on a selected row too and under a dark palette; nothing else changes.
+TEST_F(ListBoxPaintTest, TheFocusedRowGetsADottedOutlineThatStandsOutAndSoDoesAnEmptyList)
 {
     const QStringList four = {QStringLiteral("H"), QStringLiteral("H"), QStringLiteral("H"), QStringLiteral("H")};
     struct Case
@@ -353,35 +399,40 @@ TEST_F(ListBoxPaintTest, TheFocusedRowGetsTheStylesFocusMarkAndSoDoesAnEmptyList
         QStringList rows;
         int selected; ///< the focus is on the selected row, or the first when none is
     };
-    for (const Case &c : {Case{four, -1}, Case{four, 2}, Case{{}, -1}}) {
-        SCOPED_TRACE(testing::Message() << c.rows.size() << " rows, selected " << c.selected);
-        ShowRows(c.rows);
-        list.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
-        list.SetItemIndex(c.selected);
-        list.clearFocus();
-        QApplication::processEvents();
-        const QImage without = Grab();
-        list.setFocus();
-        QApplication::processEvents();
-        ASSERT_TRUE(list.hasFocus());
-        const QImage with = Grab();
+    const struct
+    {
+        const char *name;
+        QPalette palette;
+    } palettes[] = {{"default palette", list.palette()}, {"dark palette", DarkPalette()}};
+    for (const auto &palette : palettes) {
+        list.setPalette(palette.palette);
+        for (const Case &c : {Case{four, -1}, Case{four, 2}, Case{{}, -1}}) {
+            SCOPED_TRACE(testing::Message()
+                         << palette.name << ", " << c.rows.size() << " rows, selected " << c.selected);
+            ShowRows(c.rows);
+            list.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+            list.SetItemIndex(c.selected);
+            list.clearFocus();
+            QApplication::processEvents();
+            const QImage without = Grab();
+            list.setFocus();
+            QApplication::processEvents();
+            ASSERT_TRUE(list.hasFocus());
+            const QImage with = Grab();
 
-        const QRect row = list.ItemRect(std::max(c.selected, 0));
-        const QRect inside = row.adjusted(2, 2, -2, -2);
-        int onEdge = 0;
-        int elsewhere = 0;
-        for (int y = 0; y < with.height(); ++y)
-            for (int x = 0; x < with.width(); ++x) {
-                if (with.pixel(x, y) == without.pixel(x, y))
-                    continue;
-                if (!row.contains(x, y))
-                    ++elsewhere;
-                else if (!inside.contains(x, y))
-                    ++onEdge;
-            }
-        EXPECT_EQ(elsewhere, 0) << "the focus changes only the focused row";
-        EXPECT_GE(onEdge, row.width()) << "no mark drawn around the focused row";
+            const QRect row = list.ItemRect(std::max(c.selected, 0));
+            const TFocusChange change = MeasureFocusChange(without, with, row);
+            EXPECT_EQ(change.outside, 0) << "the focus changes only the focused row";
+            EXPECT_GE(change.weakest, 3.0);
+            EXPECT_EQ(change.strongBox, row) << "the outline runs along the row's edges";
+            EXPECT_GE(change.edgeCover, 0.45) << "the outline has gaps wider than its dots";
+            EXPECT_LE(change.changed, row.width() + row.height() + 2) << "more than a dotted outline";
+
+            list.clearFocus();
+            QApplication::processEvents();
+            EXPECT_EQ(Grab(), without) << "the outline stays once the focus has gone";
+        }
     }
 }
 

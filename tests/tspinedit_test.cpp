@@ -2,6 +2,7 @@
 #include "qtprinting.h"
 #include "widgettest.h"
 #include <widgets/beep.h>
+#include <widgets/focusmark.h>
 #include <widgets/tapplication.h>
 #include <widgets/tspinedit.h>
 
@@ -11,10 +12,14 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStyleFactory>
 #include <QStyleOptionSpinBox>
 #include <QTest>
 
+#include <algorithm>
 #include <climits>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -223,6 +228,58 @@ TEST_F(SpinEditTest, NumbersOfManyDigitsReadAsTheLimitTheyPass)
     EXPECT_EQ(FBeeps, 0);
 }
 
+// Digits in the locale's groups of three read as the number, typed or pasted, and white space or a line
+// break around a pasted number goes; groups of other sizes read as text that is not a whole number.
+TEST_F(SpinEditTest, GroupedDigitsAndWhiteSpaceAroundAPasteReadAsTheNumber)
+{
+    const QLocale before;
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    const struct
+    {
+        const char *name;
+        QLocale locale;
+        TEntry how;
+        QString text;
+        QString shown; // while the entry has the focus
+        int value;
+    } cases[] = {
+        {"typed in groups", QLocale::c(), TEntry::Typed, u"1,000,000"_s, u"1,000,000"_s, 1'000'000},
+        {"pasted in groups", QLocale::c(), TEntry::Pasted, u"250,000"_s, u"250,000"_s, 250'000},
+        {"full-width comma", QLocale::c(), TEntry::Typed, u"２０，０００"_s, u"20,000"_s, 20'000},
+        {"signed, in groups", QLocale::c(), TEntry::Pasted, u"+20,000"_s, u"+20,000"_s, 20'000},
+        {"above the maximum, in groups", QLocale::c(), TEntry::Pasted, u"9,999,999,999"_s, u"9,999,999,999"_s,
+         1'000'000},
+        {"spaces and a line break around", QLocale::c(), TEntry::Pasted, u" 300000\n"_s, u"300000"_s, 300'000},
+        {"tab, spaces and CRLF around groups", QLocale::c(), TEntry::Pasted, u"\t 20,000 \r\n"_s, u"20,000"_s, 20'000},
+        {"German groups", QLocale(QLocale::German, QLocale::Germany), TEntry::Pasted, u"1.000.000"_s, u"1.000.000"_s,
+         1'000'000},
+        {"German groups, typed", QLocale(QLocale::German, QLocale::Germany), TEntry::Typed, u"25.000"_s, u"25.000"_s,
+         25'000},
+        {"German decimal comma", QLocale(QLocale::German, QLocale::Germany), TEntry::Pasted, u"25,000"_s, u"25,000"_s,
+         10'000},
+        {"group of two", QLocale::c(), TEntry::Pasted, u"20,00"_s, u"20,00"_s, 10'000},
+        {"first group of four", QLocale::c(), TEntry::Pasted, u"2000,000"_s, u"2000,000"_s, 10'000},
+        {"group of four after", QLocale::c(), TEntry::Pasted, u"20,0000"_s, u"20,0000"_s, 10'000},
+        {"separator first", QLocale::c(), TEntry::Pasted, u",200,000"_s, u",200,000"_s, 10'000},
+        {"separator last", QLocale::c(), TEntry::Pasted, u"200,000,"_s, u"200,000,"_s, 10'000},
+        {"two separators", QLocale::c(), TEntry::Pasted, u"200,,000"_s, u"200,,000"_s, 10'000},
+        {"groups and a decimal", QLocale::c(), TEntry::Pasted, u"20,000.5"_s, u"20,000.5"_s, 10'000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QLocale::setDefault(c.locale);
+        FEntry->setFocus();
+        Type(QString());
+        FBeeps = 0;
+        Insert(c.how, c.text);
+        EXPECT_EQ(FEntry->text(), c.shown);
+        EXPECT_EQ(FEntry->Value(), c.value);
+        EXPECT_EQ(FBeeps, 0);
+        Leave();
+        EXPECT_EQ(FEntry->text(), QString::number(c.value));
+    }
+}
+
 TEST_F(SpinEditTest, RefusedTextBeepsAndLeavesTheEntryAsItWas)
 {
     const struct
@@ -240,6 +297,10 @@ TEST_F(SpinEditTest, RefusedTextBeepsAndLeavesTheEntryAsItWas)
         {"pasted letter among digits, as a whole", TEntry::Pasted, u"12a3"_s, u"5"_s, 1},
         {"pasted full-width letter", TEntry::Pasted, u"１ｘ"_s, u"5"_s, 1},
         {"pasted space", TEntry::Pasted, u"12 000"_s, u"5"_s, 1},
+        {"pasted line break within", TEntry::Pasted, u"12\n000"_s, u"5"_s, 1},
+        {"pasted letter within white space", TEntry::Pasted, u" 1x \n"_s, u"5"_s, 1},
+        {"pasted after digits, white space then within", TEntry::Pasted, u" 300000\n"_s, u"5"_s, 1},
+        {"typed space", TEntry::Typed, u" "_s, u"5"_s, 1},
         {"committed letters", TEntry::Committed, u"ａｂ"_s, u"5"_s, 1},
     };
     for (const auto &c : cases) {
@@ -301,6 +362,65 @@ TEST_F(SpinEditTest, KeysAndArrowButtonsStepWithinTheLimits)
         EXPECT_EQ(FEntry->text(), QString::number(c.to));
     }
     EXPECT_EQ(FBeeps, 0);
+}
+
+// Under every style the toolkit has here, each step button of an entry of the window's size shows an arrow
+// pointing its way: ink that stands out from the button, widest at the bottom of the up arrow and at the
+// top of the down arrow.
+TEST_F(SpinEditTest, ArrowsShowUnderEveryStyle)
+{
+    const QString before = QApplication::style()->name();
+    const auto restore = qScopeGuard([&] { QApplication::setStyle(before); });
+    const QStringList styles = QStyleFactory::keys();
+    ASSERT_TRUE(styles.contains(u"Fusion"_s) && styles.contains(u"Windows"_s)) << styles.join(u' ').toStdString();
+    for (const QString &name : styles) {
+        SCOPED_TRACE(name.toStdString());
+        QApplication::setStyle(name);
+        Entry entry;
+        entry.resize(73, 21);
+        entry.SetMinValue(10'000);
+        entry.SetMaxValue(1'000'000);
+        entry.SetValue(50'000);
+        const QImage image = entry.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = image.devicePixelRatio();
+        for (const QStyle::SubControl arrow : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+            SCOPED_TRACE(arrow == QStyle::SC_SpinBoxUp ? "up" : "down");
+            const QRect button = QRect(entry.ArrowRect(arrow).topLeft() * ratio, entry.ArrowRect(arrow).size() * ratio)
+                                     .adjusted(1, 1, -1, -1);
+            ASSERT_FALSE(button.isEmpty());
+            // Ink: pixels that stand out from the button's face, less the lines of its frame, which cross it.
+            const QColor face = entry.palette().color(QPalette::Button);
+            const auto isInk = [&](int x, int y) { return ContrastRatio(image.pixelColor(x, y), face) >= 3.0; };
+            const auto wholeRow = [&](int y) {
+                for (int x = button.left(); x <= button.right(); ++x)
+                    if (!isInk(x, y))
+                        return false;
+                return true;
+            };
+            const auto wholeColumn = [&](int x) {
+                for (int y = button.top(); y <= button.bottom(); ++y)
+                    if (!isInk(x, y))
+                        return false;
+                return true;
+            };
+            std::map<int, int> inkInRow;
+            for (int y = button.top(); y <= button.bottom(); ++y)
+                for (int x = button.left(); x <= button.right(); ++x)
+                    if (isInk(x, y) && !wholeRow(y) && !wholeColumn(x))
+                        ++inkInRow[y];
+            int ink = 0;
+            for (const auto &row : inkInRow)
+                ink += row.second;
+            EXPECT_GE(ink, 6) << "no arrow";
+            if (inkInRow.size() < 2)
+                continue;
+            const int first = inkInRow.begin()->second, last = inkInRow.rbegin()->second;
+            if (arrow == QStyle::SC_SpinBoxUp)
+                EXPECT_LT(first, last) << "the up arrow does not point up";
+            else
+                EXPECT_GT(first, last) << "the down arrow does not point down";
+        }
+    }
 }
 
 TEST_F(SpinEditTest, StepsFromTypedTextAsItReads)

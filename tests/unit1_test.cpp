@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "focuschange.h"
 #include "linelimits.h"
 #include "qtprinting.h"
 #include "widgettest.h"
@@ -200,6 +201,65 @@ TEST_F(Form1Test, TabGoesFromTheListThroughTheButtonsToTheEntryAndBack)
     for (QWidget *next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next) << "expected " << next->objectName().toStdString();
+    }
+}
+
+// The window's look with the keyboard focus on each of its list and buttons, against the same window with
+// the focus on the entry: a dotted outline that changes its pixels by 3 to 1 or more around the list's
+// current row and inside the focused button, under the default palette and a dark one, at the screen's
+// scale.
+TEST_F(Form1Test, TheKeyboardFocusShowsAsADottedOutlineThatStandsOut)
+{
+    QPalette dark(QColor(53, 53, 53));
+    dark.setColor(QPalette::Base, QColor(45, 45, 45));
+    dark.setColor(QPalette::Text, QColor(238, 238, 236));
+    dark.setColor(QPalette::WindowText, QColor(238, 238, 236));
+    dark.setColor(QPalette::ButtonText, QColor(238, 238, 236));
+    dark.setColor(QPalette::Highlight, QColor(21, 83, 158));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    const struct
+    {
+        const char *name;
+        QPalette palette;
+    } palettes[] = {{"default palette", FForm->palette()}, {"dark palette", dark}};
+    FForm->SpinEdit1->SetValue(10'000);
+    FForm->Button1->click();
+    const auto picture = [this](QWidget *focus) {
+        focus->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_TRUE(focus->hasFocus());
+        return FForm->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    for (const auto &palette : palettes) {
+        FForm->setPalette(palette.palette);
+        for (const int selected : {-1, 3}) {
+            FForm->ListBox1->SetItemIndex(selected);
+            const QImage without = picture(FForm->SpinEdit1);
+            const QImage with = picture(FForm->ListBox1);
+            SCOPED_TRACE(testing::Message() << palette.name << ", row " << selected << " selected");
+            const qreal ratio = with.devicePixelRatio();
+            const QRect list = InPicturePixels(FForm->ListBox1->geometry(), ratio);
+            const QRect row = InPicturePixels(
+                FForm->ListBox1->ItemRect(std::max(selected, 0)).translated(FForm->ListBox1->viewport()->pos()), ratio);
+            const TFocusChange change = MeasureFocusChange(without, with, list);
+            EXPECT_EQ(change.strongBox, row);
+            EXPECT_GE(change.edgeCover, 0.45);
+            EXPECT_GE(change.weakest, 3.0);
+        }
+        for (TButton *button : {FForm->Button1, FForm->Button2}) {
+            SCOPED_TRACE(testing::Message() << palette.name << ", " << button->text().toStdString());
+            const QImage without = picture(FForm->SpinEdit1);
+            const QImage with = picture(button);
+            const QRect face = InPicturePixels(button->rect().translated(button->mapTo(FForm.get(), QPoint())),
+                                               with.devicePixelRatio());
+            const TFocusChange change = MeasureFocusChange(without, with, face);
+            // Inside the face, clear of its frame, and around most of it.
+            EXPECT_TRUE(face.adjusted(2, 2, -2, -2).contains(change.strongBox))
+                << testing::PrintToString(change.strongBox);
+            EXPECT_GE(change.strongBox.width(), face.width() * 3 / 4) << testing::PrintToString(change.strongBox);
+            EXPECT_GE(change.strongBox.height(), face.height() / 2) << testing::PrintToString(change.strongBox);
+            EXPECT_GE(change.edgeCover, 0.45);
+        }
     }
 }
 

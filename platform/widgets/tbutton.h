@@ -3,7 +3,8 @@
 
 #include <QPushButton>
 
-/// A push button that raises OnClick when pressed, by mouse or by the Space key.
+/// A push button that raises OnClick when pressed: by mouse, by the Space key, or by Return or the keypad's
+/// Enter while it has the focus. While it has the keyboard focus it shows a dotted rectangle inside its face.
 class TButton : public QPushButton
 {
     Q_OBJECT
@@ -13,4 +14,8 @@ public:
 
 Q_SIGNALS:
     void OnClick(QObject *Sender);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 };

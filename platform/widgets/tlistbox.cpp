@@ -3,13 +3,13 @@
 
 #include <core/errors.h>
 #include <widgets/errorreport.h>
+#include <widgets/focusmark.h>
 
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 
@@ -236,18 +236,6 @@ void TListBox::paintEvent(QPaintEvent *event)
     // An empty list that has the focus shows it where its first row would be.
     if (Count() == 0 && hasFocus())
         DrawFocusMark(painter, ItemRect(0), colours.base().color());
-}
-
-void TListBox::DrawFocusMark(QPainter &painter, const QRect &rect, const QColor &background) const
-{
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.rect = rect;
-    option.backgroundColor = background;
-    // Shown whether the focus came by the keyboard or not: at start the focus is on the list, and the
-    // mark is how the user sees where the keys go.
-    option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 void TListBox::resizeEvent(QResizeEvent *event)

@@ -10,9 +10,6 @@
 
 #include <functional>
 
-class QColor;
-class QPainter;
-
 /// A list of single-line rows with one selection, drawn by the list itself; it paints only the rows in
 /// view. The two styles differ only in where a row's text comes from: in the standard style the list
 /// keeps its own copy of every row, in the virtual style it keeps a count and calls its data handler for a
@@ -74,8 +71,6 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    /// Draws the style's focus mark around `rect`, on a row painted in `background`.
-    void DrawFocusMark(QPainter &painter, const QRect &rect, const QColor &background) const;
     int Count() const override;
     QString Strings(int index) const override;
     void Clear() override;

@@ -7,9 +7,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 #include <algorithm>
 
@@ -27,13 +29,21 @@ char32_t AsAscii(char32_t c)
     return c;
 }
 
-// Whether `c` may be typed: digits, signs and the decimal separator. Anything else printable is refused.
+// Whether `c` is the locale's one-character `mark` (its decimal point or its digit group separator), as
+// typed or in its full-width form.
+bool IsMark(char32_t c, const QString &mark)
+{
+    return mark.size() == 1 && (AsAscii(c) == mark.front().unicode() || c == mark.front().unicode());
+}
+
+// Whether `c` may be typed: digits, signs, the decimal point and the digit group separator. Anything else
+// printable is refused.
 bool IsAccepted(char32_t c)
 {
     const char32_t ascii = AsAscii(c);
-    const QString point = QLocale().decimalPoint();
-    return (ascii >= U'0' && ascii <= U'9') || ascii == U'+' || ascii == U'-'
-           || (point.size() == 1 && (ascii == point.front().unicode() || c == point.front().unicode()));
+    const QLocale locale;
+    return (ascii >= U'0' && ascii <= U'9') || ascii == U'+' || ascii == U'-' || IsMark(c, locale.decimalPoint())
+           || IsMark(c, locale.groupSeparator());
 }
 
 bool AllAccepted(QStringView text)
@@ -89,17 +99,43 @@ public:
         }
     }
 
+    // Styles that draw a step button's arrow as a primitive scale it to the button, and in an entry 21
+    // pixels high with narrowed buttons some draw none at all. Here the arrow has the same size in every
+    // style that asks for it: a triangle seven pixels wide and four high, in the button's text colour.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element != PE_IndicatorSpinUp && element != PE_IndicatorSpinDown) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const QPalette::ColorGroup group = option->state & State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        const QColor colour = option->palette.color(group, QPalette::ButtonText);
+        const QPoint centre = option->rect.center();
+        const bool up = element == PE_IndicatorSpinUp;
+        const int top = centre.y() - (kArrowHeight - 1) / 2;
+        for (int row = 0; row < kArrowHeight; ++row) {
+            const int half = up ? row : kArrowHeight - 1 - row;
+            painter->fillRect(QRect(centre.x() - half, top + row, 2 * half + 1, 1), colour);
+        }
+    }
+
 private:
+    static constexpr int kArrowHeight = 4;
     static constexpr int kButtonsGive = 4; // of the style's 14-pixel-wide buttons
     static constexpr int kTextGains = 1; // of the gap between the frame and the text
 };
 
-// One such style for every entry, owned by the application, so that it outlives them all.
+// One such style for every entry on the application's style, owned by the application, so that it outlives
+// them all; a new one when the application's style is another.
 QStyle *NarrowButtonsStyle()
 {
     static QPointer<QStyle> style;
-    if (!style) {
-        style = new TNarrowButtonsStyle(QStyleFactory::create(QApplication::style()->name()));
+    static QString styleBase;
+    const QString base = QApplication::style()->name();
+    if (!style || styleBase != base) {
+        styleBase = base;
+        style = new TNarrowButtonsStyle(QStyleFactory::create(base));
         style->setParent(qApp);
     }
     return style;
@@ -125,14 +161,31 @@ int TSpinEdit::Value() const
         at = 1;
     if (at == text.size())
         return FMinValue;
+    const QString group = QLocale().groupSeparator();
+    const bool grouped = !group.isEmpty() && text.indexOf(group, at) >= 0;
     // Count the value up while it stays within reach of the limits; beyond them only the sign matters.
+    // Digits written in groups ("1,000,000") read as the number they group: one to three digits, then
+    // groups of three each after a separator.
     qint64 magnitude = 0;
-    for (; at < text.size(); ++at) {
-        const QChar c = text[at];
+    qsizetype digitsInGroup = 0;
+    bool firstGroup = true;
+    while (at < text.size()) {
+        if (grouped && QStringView(text).sliced(at).startsWith(group)) {
+            if (digitsInGroup == 0 || (!firstGroup && digitsInGroup != 3) || digitsInGroup > 3)
+                return FMinValue;
+            firstGroup = false;
+            digitsInGroup = 0;
+            at += group.size();
+            continue;
+        }
+        const QChar c = text[at++];
         if (c < u'0' || c > u'9')
             return FMinValue;
+        ++digitsInGroup;
         magnitude = std::min<qint64>(magnitude * 10 + (c.unicode() - u'0'), qint64(1) << 40);
     }
+    if (grouped && (digitsInGroup != 3 || firstGroup))
+        return FMinValue;
     const qint64 value = negative ? -magnitude : magnitude;
     return int(std::clamp<qint64>(value, FMinValue, FMaxValue));
 }
@@ -173,8 +226,18 @@ QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const
 
 QValidator::State TSpinEdit::validate(QString &input, int &pos) const
 {
-    if (!AllAccepted(input))
-        return QValidator::Invalid;
+    if (!AllAccepted(input)) {
+        // A number copied from elsewhere often comes with white space or a line break around it, which
+        // goes; white space within it is refused.
+        const QString trimmed = input.trimmed();
+        if (trimmed.isEmpty() || trimmed.size() == input.size() || !AllAccepted(trimmed))
+            return QValidator::Invalid;
+        qsizetype leading = 0;
+        while (input[leading].isSpace())
+            ++leading;
+        pos = int(std::clamp<qsizetype>(pos - leading, 0, trimmed.size()));
+        input = trimmed;
+    }
     input = AsAsciiText(input, &pos);
     return QValidator::Acceptable;
 }

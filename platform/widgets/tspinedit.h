@@ -6,7 +6,8 @@
 /// A number entry with arrow buttons. Its text is free while the user types; reading Value turns the
 /// text into a number within MinValue to MaxValue, and leaving the entry shows that number. Digits of
 /// any script and full-width signs, as an input method types them, turn into ASCII as they are typed,
-/// pasted or committed. Refused keys and refused pastes beep. Its arrow buttons are narrower than the
+/// pasted or committed. The locale's digit group separator may be typed, and white space around pasted
+/// text goes. Refused keys and refused pastes beep. Its arrow buttons are narrower than the
 /// style's, to leave room for seven digits.
 class TSpinEdit : public QAbstractSpinBox
 {
@@ -26,7 +27,8 @@ public:
 
     /// The entry's text as a whole number, pulled into MinValue to MaxValue: a number above the maximum,
     /// however long, reads as the maximum, one below the minimum as the minimum, and text that is not
-    /// a whole number as the minimum. Every script's decimal digits read as the digits they are.
+    /// a whole number as the minimum. Every script's decimal digits read as the digits they are, and digits
+    /// in the locale's groups of three ("1,000,000", or "1.000.000" in German) as the number they group.
     int Value() const;
     /// Shows `value`, pulled into MinValue to MaxValue.
     void SetValue(int value);

@@ -38,10 +38,12 @@ unix_connect.get_socket = _abstract_socket
 
 
 # Where the controls are in the client area, which has a fixed layout: the list on the left, the panel
-# with the buttons and the number entry on the right. Points are (x, y); the list is (x, y, width, height).
+# with the buttons and the number entry on the right. Points are (x, y), rectangles (x, y, width, height).
 LIST = (0, 0, 190, 158)
 BUTTON = {"lbStandard": (190 + 11 + 37, 20 + 12), "lbVirtual": (190 + 11 + 37, 46 + 12)}
+BUTTON_RECT = {"lbStandard": (190 + 11, 20, 75, 25), "lbVirtual": (190 + 11, 46, 75, 25)}
 ENTRY = (190 + 13 + 36, 75 + 10)
+STEP_BUTTONS = {"up": (190 + 13 + 73 - 13, 77, 10, 8), "down": (190 + 13 + 73 - 13, 86, 10, 8)}  # inside the frame
 LABEL = (190 + 2, 102, 90, 48)  # the label that tells what the last fill cost, or how far it has come
 
 

@@ -3,10 +3,15 @@
 typed through XTEST turn into ASCII in the entry and fill the list with that many lines; and a press of
 lbVirtual through assistive technology, with the focus still in the entry after typing a number above the
 maximum, fills with the maximum and shows it in the entry; a refused key and a refused paste from the X
-clipboard ring the X server's bell (heard through the RECORD extension). Rows and text are read over AT-SPI.
+clipboard ring the X server's bell (heard through the RECORD extension). A number pasted from the X
+clipboard in the locale's digit groups ("1,000,000", or "1.000.000" under a German locale), or with white
+space and a line break around it, fills with that number. Rows and text are read over AT-SPI.
 
 Needs a session bus, on which the AT-SPI bus is started on demand."""
 
+import os
+import subprocess
+import tempfile
 import time
 
 from harness import BellCounter, Clipboard, Program, UnicodeKeys, check, run, wait_until
@@ -24,7 +29,49 @@ def centre(accessible):
     return extents.x + extents.width // 2, extents.y + extents.height // 2
 
 
+def paste(program, entry, copied):
+    """Replaces the entry's text with `copied`, pasted from the X clipboard with Ctrl+V."""
+    program.focus_entry()
+    program.press_chord("Control_L", "a")
+    Clipboard(copied)
+    before = entry_text(entry)
+    program.press_chord("Control_L", "v")
+    wait_until(lambda: entry_text(entry) != before, 10, f"the paste of {copied!r} to show in the entry")
+
+
+def check_pastes(executable, env, unset, cases):
+    """Pastes each of `cases` (copied text, what the entry shows, N) into the entry and presses lbVirtual."""
+    program = Program(executable, env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", **env}, unset=unset)
+    try:
+        application = wait_until(lambda: find_application("listfill", program.pid()), 20, "listfill on AT-SPI")
+        list_box = wait_until(lambda: find(application, Atspi.Role.LIST), 10, "the list")
+        virtual = find(application, Atspi.Role.PUSH_BUTTON, "lbVirtual")
+        entry = program.entry()
+        for copied, shown, n in cases:
+            paste(program, entry, copied)
+            check(entry_text(entry) == shown, f"pasting {copied!r} shows {entry_text(entry)!r}, not {shown!r}")
+            program.click_on_screen(*centre(virtual))
+            wait_until(lambda: Atspi.Table.get_n_rows(list_box) == n + 1, 60,
+                       f"pasting {copied!r} and clicking lbVirtual to fill {n + 1} rows")
+        program.close_and_expect_exit_0()
+    finally:
+        program.kill()
+
+
+def test_pastes(executable):
+    check_pastes(executable, {}, (), [("1,000,000", "1,000,000", 1_000_000), (" 300000\n", "300000", 300_000),
+                                      ("\t25,000 \r\n", "25,000", 25_000)])
+    with tempfile.TemporaryDirectory() as locales:
+        subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(locales, "de_DE.UTF-8")],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        check(os.path.exists(os.path.join(locales, "de_DE.UTF-8", "LC_CTYPE")), "localedef could not compile de_DE")
+        unset = [name for name in os.environ if name.startswith("LC_")] + ["LANGUAGE"]
+        check_pastes(executable, {"LANG": "de_DE.UTF-8", "LOCPATH": locales}, unset,
+                     [("1.000.000", "1.000.000", 1_000_000), ("20.000\n", "20.000", 20_000)])
+
+
 def test(executable):
+    test_pastes(executable)
     full_width = UnicodeKeys("１２３４５６")
     program = Program(executable, env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
     try:
