@@ -40,11 +40,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, LISTFILL_NAME ": %s\n", qPrintable(reason));
         return 1;
     }
-    QApplication::setWindowIcon(ProgramIcon());
+    // The icon theme's lookup and the icon's images would hold the window up: set once it is there.
+    Application->WhenShown([] { QApplication::setWindowIcon(ProgramIcon()); });
     QTranslator translation, toolkitTranslation;
     InstallTranslation(translation, QLocale::system());
     InstallToolkitTranslation(toolkitTranslation, QLocale::system());
     Application->CreateForm(Form1);
-    Application->Run();
-    return 0;
+    return Application->Run();
 }

@@ -1,24 +1,27 @@
 // SPDX-License-Identifier: MIT
-// The floor: the least that this machine takes for a fill, measured with nothing of the program in it.
+// The floor: the least that this machine takes for a fill, measured with nothing of the program in it
+// but what a fill cannot do without.
 //
 //   listfill_floor              generates 1,000,001 lines in order on one thread, as a fill must, and
 //                               prints what that costs into pages already mapped and into fresh ones;
-//   listfill_floor --window     shows a window of the program's layout whose buttons make no lines: a
-//                               press only sets the list's row count and the label, and a row's text is
-//                               made when it is painted. Measured from outside (outside.py), a fill there
-//                               is the fixed cost of the click, the paint of the rows and the label.
+//   listfill_floor --window     shows a window of the program's layout whose buttons make the lines the
+//                               same way into fresh pages, with the program's page helpers mapping them
+//                               in ahead, and then show them in the program's list, in its virtual style,
+//                               which paints the rows in view; the label says how many rows. Nothing
+//                               else: no data list, no fill's steps, no report of its cost. Measured from
+//                               outside (outside.py), a first fill there is the floor of a first fill.
 //
 // Each line goes in as the program's do: four spaces and at least six digits, UTF-16, one fixed-size copy
 // of 16 code units into one buffer and its end offset into a second, 24 bytes a line at N = 1,000,000.
 // The clock is read every 256 lines and the events are handled once a millisecond.
 
-#include <QAbstractScrollArea>
+#include <core/pagehelpers.h>
+#include <widgets/tlistbox.h>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -26,6 +29,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
+#include <memory>
 #include <vector>
 
 #include <sys/mman.h>
@@ -48,13 +53,21 @@ double WallSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Lines 0 to n into `text` and `ends`, in order, with the events handled once a millisecond.
-void Generate(char16_t *text, quint32 *ends, int n)
+// Lines 0 to n into `text` and `ends`, in order, with the events handled once a millisecond; with
+// `pace` set, telling the page helpers how far the lines have come, as the program's text store does.
+void Generate(char16_t *text, quint32 *ends, int n, bool pace = false)
 {
+    constexpr qsizetype kPaceEvery = qsizetype(256) << 10; // code units, as the program's
+    qsizetype nextPace = pace ? kPaceEvery : std::numeric_limits<qsizetype>::max();
     char16_t line[kPadded + 1] = u"    000000";
     qsizetype length = 10, at = 0;
     auto lastPump = std::chrono::steady_clock::now();
     for (int i = 0;; ++i) {
+        if (at + kPadded >= nextPace) {
+            nextPace = at + kPaceEvery;
+            PageHelpers::Pace(text, size_t(at) * sizeof(char16_t));
+            PageHelpers::Pace(ends, size_t(i) * sizeof(quint32));
+        }
         std::memcpy(text + at, line, kPadded * sizeof(char16_t));
         at += length;
         ends[i] = quint32(at);
@@ -154,44 +167,6 @@ int MeasureGeneration()
     return 0;
 }
 
-// A list that stores nothing but a count: the text of a row is made when the row is painted. It is
-// the least that a list of a million rows can do, so its cost is that of the click, paint and label.
-class TCountList final : public QAbstractScrollArea
-{
-public:
-    TCountList()
-    {
-        setFrameShape(QFrame::StyledPanel);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        setBackgroundRole(QPalette::Base);
-    }
-
-    void SetCount(int count)
-    {
-        FCount = count;
-        const int shown = std::max(1, viewport()->height() / RowHeight());
-        verticalScrollBar()->setRange(0, std::max(0, count - shown));
-        verticalScrollBar()->setPageStep(shown);
-        viewport()->update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(viewport());
-        const int height = RowHeight(), top = verticalScrollBar()->value();
-        for (int row = top, y = 0; row < FCount && y < viewport()->height(); ++row, y += height)
-            painter.drawText(QRect(2, y, viewport()->width() - 4, height), Qt::AlignLeft | Qt::AlignVCenter,
-                             QString::asprintf("    %.6d", row));
-    }
-
-private:
-    int RowHeight() const { return fontMetrics().height(); }
-
-    int FCount = 0;
-};
-
 class TFloorWindow final : public QWidget
 {
 public:
@@ -218,6 +193,9 @@ public:
         FLabel->setParent(panel);
         FLabel->setGeometry(2, 102, 90, 48);
         FLabel->setWordWrap(true);
+        FList->SetItemHeight(12);
+        FList->SetStyle(lbVirtual);
+        FList->SetOnData([this](QWidget *, int index, QString &text) { RowText(index, text); });
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
@@ -228,14 +206,31 @@ public:
     }
 
 private:
+    // What the program's fills cannot do without: the lines into fresh pages, mapped in ahead by the
+    // page helpers, then the list told their count, which paints the rows in view from them.
     void Fill(int rows)
     {
+        const int n = FEntry->value();
         FList->SetCount(0);
+        if (FBlock) {
+            PageHelpers::Forget(FBlock->Text());
+            PageHelpers::Forget(FBlock->Ends());
+        }
+        FBlock = std::make_unique<TBlock>(); // a million lines' worth, as in the measurement above
+        PageHelpers::Prefault(FBlock->Text(), FBlock->TextBytes, FBlock->Ends(), FBlock->EndsBytes);
+        Generate(FBlock->Text(), FBlock->Ends(), n, true);
         FList->SetCount(rows);
         FLabel->setText(QStringLiteral("%1 rows").arg(rows));
     }
 
-    TCountList *FList = new TCountList;
+    void RowText(int index, QString &text) const
+    {
+        const quint32 begin = index == 0 ? 0 : FBlock->Ends()[index - 1];
+        text = QString(reinterpret_cast<const QChar *>(FBlock->Text() + begin), FBlock->Ends()[index] - begin);
+    }
+
+    std::unique_ptr<TBlock> FBlock;
+    TListBox *FList = new TListBox;
     QSpinBox *FEntry = new QSpinBox;
     QLabel *FLabel = new QLabel;
 };
@@ -246,6 +241,7 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     if (QCoreApplication::arguments().contains(QStringLiteral("--window"))) {
+        QCoreApplication::setApplicationName(QStringLiteral("listfill")); // as outside.py finds the program
         TFloorWindow window;
         window.show();
         return QApplication::exec();

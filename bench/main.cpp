@@ -431,11 +431,17 @@ int main(int argc, char **argv)
                      qPrintable(reason));
         return 1;
     }
+    // Readied at once, as the benchmark runs no event loop of the program's.
+    if (const QString reason = application.FinishStarting(); !reason.isEmpty()) {
+        std::fprintf(stderr, "listfill_bench: %s\n", qPrintable(reason));
+        return 1;
+    }
     const std::optional<TOptions> options = ParseOptions(QCoreApplication::arguments());
     if (!options)
         return 2;
 
     if (options->TextbookWindow) {
+        QCoreApplication::setApplicationName(QStringLiteral("listfill")); // as outside.py finds the program
         const QFont font = TForm1().font(); // the same font as the program's window
         TextbookWindow window(font);
         window.show();

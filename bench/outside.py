@@ -197,8 +197,10 @@ def window_title(window):
 
 
 def start_up(command):
-    """Seconds from exec to the window mapped, and the idle window's VmRSS in bytes. The map is heard as
-    it happens, through the root window's MapNotify, rather than found by looking."""
+    """From exec to the window mapped: seconds, and the UI thread's CPU seconds then; once idle, the UI
+    thread's CPU seconds, the process's threads and its VmRSS in bytes. The map is heard as it happens,
+    through the root window's MapNotify, rather than found by looking, and the UI thread's count is read
+    as soon as it is heard."""
     watcher = display.Display()
     root = watcher.screen().root
     root.change_attributes(event_mask=X.SubstructureNotifyMask)
@@ -214,13 +216,16 @@ def start_up(command):
                     raise RuntimeError(f"no window mapped by {command}")
                 continue
             event = watcher.next_event()
-            if event.type == X.MapNotify and not event.override and window_title(event.window) == "Form1":
-                mapped = time.perf_counter() - began
+            if event.type == X.MapNotify and not event.override:
+                at_map = time.perf_counter() - began, ui_cpu(process.pid)
+                if window_title(event.window) == "Form1":
+                    mapped, ui_at_map = at_map
         watcher.close()
         wait_idle(process.pid)
         with open(f"/proc/{process.pid}/status") as status:
-            rss = next(int(line.split()[1]) * 1024 for line in status if line.startswith("VmRSS:"))
-        return mapped, rss
+            fields = dict(line.split(":", 1) for line in status)
+        rss = int(fields["VmRSS"].split()[0]) * 1024
+        return mapped, ui_at_map, ui_cpu(process.pid), int(fields["Threads"]), rss
     finally:
         process.kill()
         process.wait()
@@ -253,7 +258,7 @@ def main():
     parser.add_argument("--program", action="append", required=True, metavar="NAME=COMMAND")
     parser.add_argument("--n", type=int, default=1000000)
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--start-runs", type=int, default=10)
+    parser.add_argument("--start-runs", type=int, default=15)
     parser.add_argument("--parts", default="fills,repeat,start")
     parser.add_argument("--pinnings", default="all,two,one",
                         help="all processors, two (taskset -c 0,1), one (taskset -c 0); comma-separated")
@@ -316,11 +321,15 @@ def main():
                     rows.append((f"{button}, fill {fill + 1}, {label}", [with_ratio(m, medians[0]) for m in medians]))
         table(f"Ten fills in one process (medians of {max(1, args.runs // 2)} processes)", names, rows)
     if starts:
-        mapped = [statistics.median(s[0] for s in starts[name]) for name in names]
-        rss = [statistics.median(s[1] for s in starts[name]) for name in names]
-        table(f"Start-up, medians of {args.start_runs} fresh processes", names,
-              [("exec to window mapped", [with_ratio(m, mapped[0]) for m in mapped]),
-               ("idle memory (VmRSS)", [f"{r / 2**20:.1f} MB" for r in rss])])
+        def medians(index):
+            return [statistics.median(s[index] for s in starts[name]) for name in names]
+        rows = [(label, [with_ratio(m, figures[0]) for m in figures])
+                for label, figures in (("exec to window mapped", medians(0)),
+                                       ("UI-thread CPU, exec to mapped", medians(1)),
+                                       ("UI-thread CPU, exec to idle", medians(2)))]
+        rows.append(("threads when idle", [f"{t:g}" for t in medians(3)]))
+        rows.append(("idle memory (VmRSS)", [f"{r / 2**20:.1f} MB" for r in medians(4)]))
+        table(f"Start-up, medians of {args.start_runs} fresh processes", names, rows)
 
 
 if __name__ == "__main__":

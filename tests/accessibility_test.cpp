@@ -195,18 +195,18 @@ TEST(ListRows, AreMadeOnlyWhenAskedForAndDroppedWithTheRowsOrTheList)
     ASSERT_NE(accessible, nullptr);
 
     EXPECT_EQ(accessible->rowCount(), 1000000);
-    EXPECT_EQ(accessible->RowObjectCount(), 0);
+    EXPECT_EQ(accessible->RowObjectCountForTests(), 0);
 
     QAccessibleInterface *row = RowOf(accessible, 999999);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("999999"));
     EXPECT_EQ(RowOf(accessible, 999999), row);
-    EXPECT_EQ(accessible->RowObjectCount(), 1);
+    EXPECT_EQ(accessible->RowObjectCountForTests(), 1);
     const QAccessible::Id oldRow = QAccessible::uniqueId(row);
     EXPECT_EQ(QAccessible::accessibleInterface(oldRow), row);
 
     list->SetCount(10);
-    EXPECT_EQ(accessible->RowObjectCount(), 0);
+    EXPECT_EQ(accessible->RowObjectCountForTests(), 0);
     EXPECT_EQ(QAccessible::accessibleInterface(oldRow), nullptr);
     EXPECT_EQ(accessible->rowCount(), 10);
     EXPECT_EQ(RowOf(accessible, 10), nullptr);
@@ -391,7 +391,7 @@ TEST(ListRows, AClientThatReadsEveryRowOfAMillionHoldsFewRowObjectsAndGivesThemB
         if (RowOf(accessible, row)->text(QAccessible::Name) != ExpectedLine(row) && ++wrong <= 3)
             ADD_FAILURE() << "row " << row << " reads "
                           << RowOf(accessible, row)->text(QAccessible::Name).toStdString();
-        most = std::max(most, accessible->RowObjectCount());
+        most = std::max(most, accessible->RowObjectCountForTests());
     }
     EXPECT_EQ(wrong, 0);
     // What a client's GetChildren asks for: the shown rows, a few.
@@ -401,8 +401,8 @@ TEST(ListRows, AClientThatReadsEveryRowOfAMillionHoldsFewRowObjectsAndGivesThemB
     EXPECT_LE(most, 5000);
 
     // The row objects of rows out of view are given back a moment later, without a refill.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return accessible->RowObjectCount() <= accessible->childCount(); }, 2000))
-        << accessible->RowObjectCount() << " row objects are left";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return accessible->RowObjectCountForTests() <= accessible->childCount(); }, 2000))
+        << accessible->RowObjectCountForTests() << " row objects are left";
     EXPECT_EQ(accessible->child(0), RowOf(accessible, 0)); // a shown row keeps its object
 #if !defined(__SANITIZE_ADDRESS__) // which holds freed memory back for a while
     EXPECT_LE(ResidentKiB() - before, 30 * 1024);

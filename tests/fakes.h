@@ -49,7 +49,7 @@ public:
 
     /// The rows of the standard style. A LineLimits on them makes the list refuse rows beyond a count,
     /// as when memory runs out; the rows before the refused one stay.
-    const TTextStore &Rows() const { return FRows.Lines(); }
+    const TTextStore &Rows() const { return FRows.LinesForTests(); }
     /// BeginUpdate calls less EndUpdate calls.
     int UpdateDepth = 0;
     /// Calls of Assign.

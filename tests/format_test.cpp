@@ -92,7 +92,7 @@ TEST_P(FormatCounter, CountsUpToWritesTextForEveryValue)
         ASSERT_EQ(counter.Value(), value);
         const qsizetype length = format.Write(value, expected.data());
         ASSERT_EQ(QStringView(counter.Text(), counter.Length()), QStringView(expected.data(), length)) << value;
-        ASSERT_GE(counter.Readable(), counter.Length() + 16);
+        ASSERT_GE(counter.ReadableForTests(), counter.Length() + 16);
         total += length;
         if (value == c.last)
             break;

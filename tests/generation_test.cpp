@@ -92,8 +92,9 @@ TEST(Generation, StartsFromAnEmptyListEveryTime)
 TEST(Generation, NegativeNAppendsNothingAndDoesNotPump)
 {
     TStringList lines;
-    lines.Add(u"left over");
     FakePump pump;
+    GenerateLines(lines, 5, pump, kAlways); // lines left over from a fill before
+    pump.Calls = 0;
 
     EXPECT_TRUE(GenerateLines(lines, -1, pump, kAlways));
 

@@ -49,37 +49,28 @@ const char *Name(TListBoxStyle style)
     return style == lbStandard ? "Standard" : "Virtual";
 }
 
-// Both styles show the same N + 1 rows, line N included.
-struct RowsCase
-{
-    TListBoxStyle style;
-    int n;
-    const char *last;
-};
-
-class ListFillerRowsTest : public ListFillerTest, public testing::WithParamInterface<RowsCase>
+// Both styles show the same N + 1 rows, line N included: the standard one copies them in one Assign, the
+// virtual one reads them from the data list. What the lines say at each N the generation's tests check, and
+// the window's the sizes that the entry takes.
+class ListFillerRowsTest : public ListFillerTest, public testing::WithParamInterface<TListBoxStyle>
 {
 };
 
 TEST_P(ListFillerRowsTest, ShowsLinesZeroToN)
 {
-    n = GetParam().n;
-    ASSERT_EQ(Fill(GetParam().style), TFillResult::Shown);
-    EXPECT_EQ(list.Style(), GetParam().style);
+    n = 10000;
+    ASSERT_EQ(Fill(GetParam()), TFillResult::Shown);
+    EXPECT_EQ(list.Style(), GetParam());
     EXPECT_EQ(list.Count(), n + 1);
     EXPECT_EQ(dataList->Count(), n + 1);
     EXPECT_EQ(list.Strings(0).toStdString(), "    000000");
-    EXPECT_EQ(list.Strings(n).toStdString(), GetParam().last);
+    EXPECT_EQ(list.Strings(n).toStdString(), "    010000");
     EXPECT_EQ(list.UpdateDepth, 0);
-    EXPECT_EQ(list.Assigns, GetParam().style == lbStandard ? 1 : 0);
+    EXPECT_EQ(list.Assigns, GetParam() == lbStandard ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, ListFillerRowsTest,
-    testing::Values(RowsCase{lbStandard, 10000, "    010000"}, RowsCase{lbStandard, 50000, "    050000"},
-                    RowsCase{lbStandard, 1000000, "    1000000"}, RowsCase{lbVirtual, 10000, "    010000"},
-                    RowsCase{lbVirtual, 50000, "    050000"}, RowsCase{lbVirtual, 1000000, "    1000000"}),
-    [](const auto &info) { return Name(info.param.style) + std::to_string(info.param.n); });
+INSTANTIATE_TEST_SUITE_P(Styles, ListFillerRowsTest, testing::Values(lbStandard, lbVirtual),
+                         [](const auto &info) { return std::string(Name(info.param)); });
 
 // A second fill starts from an empty list in its own style: rows never add up.
 struct SecondFillCase

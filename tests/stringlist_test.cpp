@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "datalines.h"
 #include "expectedlines.h"
 #include "linelimits.h"
 #include "qtprinting.h"
@@ -39,7 +40,7 @@ TEST(StringList, KeepsLinesInOrderWithDuplicatesAndEmptyLines)
     TStringList list;
     EXPECT_EQ(list.Count(), 0);
     for (const char16_t *line : {u"b", u"a", u"", u"b", u"", u"    000000"})
-        list.Add(line);
+        AddLine(list, line);
 
     EXPECT_EQ(list.Count(), 6);
     EXPECT_EQ(LinesOf(list), (QStringList{u"b"_s, u"a"_s, u""_s, u"b"_s, u""_s, u"    000000"_s}));
@@ -49,20 +50,20 @@ TEST(StringList, KeepsLinesInOrderWithDuplicatesAndEmptyLines)
 TEST(StringList, ClearEmptiesAndTheListCanBeFilledAgain)
 {
     TStringList list;
-    list.Add(u"one");
-    list.Add(u"two");
+    AddLine(list, u"one");
+    AddLine(list, u"two");
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.Lines().AllocatedBytes(), 0);
-    list.Add(u"three");
+    AddLine(list, u"three");
     EXPECT_EQ(LinesOf(list), QStringList{u"three"_s});
 }
 
 TEST(StringList, RefusesAnIndexOutsideTheListWithTheIndexInTheMessage)
 {
     TStringList list;
-    list.Add(u"a");
-    list.Add(u"b");
+    AddLine(list, u"a");
+    AddLine(list, u"b");
     for (const int index : {-1, 2, INT_MIN, INT_MAX}) {
         try {
             list.Strings(index);
@@ -80,10 +81,10 @@ TEST(StringList, RunningOutOfMemoryLeavesTheListAsItWas)
     TStringList list;
     LineLimits limits;
     limits.Limit(list.Lines(), 2);
-    list.Add(u"a");
-    list.Add(u"b");
+    AddLine(list, u"a");
+    AddLine(list, u"b");
     try {
-        list.Add(u"c");
+        AddLine(list, u"c");
         FAIL() << "the third line was taken";
     } catch (const EOutOfMemory &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("メモリが不足しています"));
@@ -97,7 +98,7 @@ TEST(StringList, AMillionLinesTakeAtMost26BytesALine)
 {
     TStringList list;
     for (int i = 0; i <= 1'000'000; ++i)
-        list.Add(ExpectedLine(i));
+        AddLine(list, ExpectedLine(i));
     const double bytesPerLine = double(list.Lines().AllocatedBytes()) / list.Count();
     std::cout << "data list of " << list.Count() << " lines: " << list.Lines().AllocatedBytes() << " bytes, "
               << bytesPerLine << " a line\n";

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The list control on its own: both styles, the row operations, painting, keys, wheel and mouse.
 
+#include "datalines.h"
 #include "expectedlines.h"
 #include "focuschange.h"
 #include "linelimits.h"
@@ -29,7 +30,7 @@ namespace {
 void AddLines(TStringList &lines, int count)
 {
     for (int i = 0; i < count; ++i)
-        lines.Add(ExpectedLine(i));
+        AddLine(lines, ExpectedLine(i));
 }
 
 /// A list the size of the window's, shown, in the window's font. In the virtual style it answers the
@@ -113,14 +114,22 @@ TEST_F(ListBoxTest, VirtualStyleKeepsOnlyACountAndAsksForEveryText)
 TEST_F(ListBoxTest, ChangingTheStyleDropsTheRowsAndKeepingItKeepsThem)
 {
     TStringList lines;
-    AddLines(lines, 5);
+    AddLines(lines, 500);
     items.Assign(lines);
+    list.SetItemIndex(300);
+    list.SetTopIndex(250);
     list.SetStyle(lbStandard);
-    EXPECT_EQ(items.Count(), 5);
+    EXPECT_EQ(items.Count(), 500);
+    EXPECT_EQ(list.ItemIndex(), 300);
+    EXPECT_EQ(list.TopIndex(), 250);
 
     list.SetStyle(lbVirtual);
     EXPECT_EQ(items.Count(), 0);
     EXPECT_EQ(list.RowBytes(), 0);
+    // Nothing is left of the rows dropped: no selection, and nothing to scroll to.
+    EXPECT_EQ(list.ItemIndex(), -1);
+    EXPECT_EQ(list.TopIndex(), 0);
+    EXPECT_EQ(list.verticalScrollBar()->maximum(), 0);
     list.SetCount(7);
     list.SetStyle(lbVirtual);
     EXPECT_EQ(items.Count(), 7);
@@ -195,7 +204,7 @@ TEST_F(ListBoxTest, ARefusedRowStopsTheCopyAndKeepsTheRowsBeforeIt)
     TStringList lines;
     AddLines(lines, 10);
     LineLimits limits;
-    limits.Limit(list.Rows(), 3);
+    limits.Limit(list.RowsForTests(), 3);
     try {
         items.Assign(lines);
         ADD_FAILURE() << "every row was taken";
@@ -277,7 +286,7 @@ protected:
     {
         TStringList lines;
         for (const QString &text : texts)
-            lines.Add(text);
+            AddLine(lines, text);
         items.Assign(lines);
         list.clearFocus();
         QApplication::processEvents();

@@ -4,7 +4,8 @@
 //   toolkit_probe threads   starts the toolkit and a window, and compares the threads that the toolkit
 //                           starts for itself besides its pool's with ToolkitThreads;
 //   toolkit_probe options   starts the toolkit with every one of ToolkitOptions on its command line, and
-//                           compares those that the toolkit left there with those marked LeftInArgv.
+//                           compares those that the toolkit left there with those marked LeftInArgv;
+//                           and the options of Qt's documentation that the table lacks, which must be left.
 // Each prints what it found and ends with exit code 0 when it matched, 1 when not.
 #include <toolkit/toolkitoptions.h>
 #include <toolkit/toolkitstart.h>
@@ -99,6 +100,58 @@ QByteArray ValueFor(const char *option)
     return "toolkit_probe";
 }
 
+// Every option that Qt's documentation names for its GUI, widget and X layers, in this version or earlier
+// ones, whether the table lists it or not: given to the toolkit with a value after it, one that the table
+// lacks must be left in the command line with its value, or the program would read a word that the toolkit
+// had taken.
+constexpr const char *kDocumentedOptions[] = {
+    "platform",
+    "platformpluginpath",
+    "platformtheme",
+    "plugin",
+    "qmljsdebugger",
+    "qwindowgeometry",
+    "qwindowicon",
+    "qwindowtitle",
+    "reverse",
+    "session",
+    "display",
+    "geometry",
+    "style",
+    "stylesheet",
+    "widgetcount",
+    "graphicssystem",
+    "fn",
+    "font",
+    "bg",
+    "background",
+    "fg",
+    "foreground",
+    "btn",
+    "button",
+    "name",
+    "title",
+    "icon",
+    "visual",
+    "ncols",
+    "cmap",
+    "im",
+    "inputstyle",
+    "noxim",
+    "nograb",
+    "dograb",
+    "sync",
+    "testability",
+};
+
+bool Listed(const char *name)
+{
+    for (const TToolkitOption &option : ToolkitOptions())
+        if (std::strcmp(option.Name, name) == 0)
+            return true;
+    return false;
+}
+
 int CompareOptions(char *program)
 {
     std::vector<QByteArray> words{program};
@@ -109,6 +162,13 @@ int CompareOptions(char *program)
         words.push_back(QByteArray("-") + option.Name);
         if (option.ValueName)
             words.push_back(ValueFor(option.Name));
+    }
+    for (const char *name : kDocumentedOptions) {
+        if (Listed(name))
+            continue;
+        words.push_back(QByteArray("-") + name);
+        words.push_back(ValueFor(name));
+        expected << QString::fromLatin1(words[words.size() - 2]) << QString::fromLatin1(words.back());
     }
     std::vector<char *> argv;
     for (QByteArray &word : words)
@@ -126,6 +186,12 @@ int CompareOptions(char *program)
         left << QString::fromLocal8Bit(argv[i]);
     std::printf("%d words of the toolkit's options given; left: %s; expected left: %s\n", given,
                 qPrintable(left.join(u' ')), qPrintable(expected.join(u' ')));
+    QStringList unlisted;
+    for (const char *name : kDocumentedOptions)
+        if (!Listed(name) && !left.contains(QStringLiteral("-%1").arg(QLatin1StringView(name))))
+            unlisted << QStringLiteral("-%1").arg(QLatin1StringView(name));
+    if (!unlisted.isEmpty())
+        std::printf("taken by the toolkit, though the table lacks them: %s\n", qPrintable(unlisted.join(u' ')));
     return left == expected ? 0 : 1;
 }
 

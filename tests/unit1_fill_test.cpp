@@ -57,7 +57,8 @@ protected:
     std::vector<std::pair<int, QString>> answers;
 };
 
-// Both buttons show lines 0 to N, and the keyboard reaches line N.
+// Both buttons show lines 0 to N, and the keyboard reaches line N, at the entry's least, first and greatest
+// values: a million rows must still scroll to their end.
 struct RowsCase
 {
     Press press;
@@ -150,7 +151,7 @@ TEST_F(WindowFillTest, ARowTheListCannotTakeIsReportedAndTheProgramGoesOn)
     std::vector<int> rowsAtPaint;
     PaintWatcher watcher(list.viewport(), [&] { rowsAtPaint.push_back(items.Count()); });
     LineLimits limits;
-    limits.Limit(list.Rows(), 1234);
+    limits.Limit(list.RowsForTests(), 1234);
     Fill(Press::Standard, 10000);
 
     EXPECT_EQ(messages, QStringList{QStringLiteral("行を挿入できません")});

@@ -327,7 +327,7 @@ TEST_F(Form1Test, AnErrorInAFillIsReportedAndTheWindowGoesOn)
 {
     FForm->SpinEdit1->SetValue(10'000);
     LineLimits limits;
-    limits.Limit(FForm->ListBox1->Rows(), 100);
+    limits.Limit(FForm->ListBox1->RowsForTests(), 100);
 
     QTest::mouseClick(FForm->Button1, Qt::LeftButton);
 

@@ -45,10 +45,11 @@ public:
     TIntCounter(const TIntFormat &format, int first);
 
     int Value() const { return FValue; }
-    /// The text for Value(). Readable() code units can be read from Text(), at least 16 past its end.
+    /// The text for Value(), of which at least 16 code units past its end can be read.
     const char16_t *Text() const { return FText.data(); }
     qsizetype Length() const { return FLength; }
-    qsizetype Readable() const { return qsizetype(FText.size()); }
+    /// How many code units can be read from Text(); only tests ask.
+    qsizetype ReadableForTests() const { return qsizetype(FText.size()); }
 
     /// Moves on to the text for Value() + 1; Value() must be below the largest int.
     void Next()

@@ -38,8 +38,8 @@ public:
     /// and when memory runs out; the rows copied before that stay.
     void Assign(const TStringList &lines);
 
-    /// The standard style's rows.
-    const TTextStore &Lines() const { return FLines; }
+    /// The standard style's rows, for tests that make their memory run out.
+    const TTextStore &LinesForTests() const { return FLines; }
     /// The memory held for the rows, in bytes.
     qsizetype RowBytes() const { return FLines.AllocatedBytes(); }
 

@@ -3,19 +3,6 @@
 
 #include <core/errors.h>
 
-#include <limits>
-
-void TStringList::Add(QStringView line)
-{
-    if (FLines.Count() == std::numeric_limits<int>::max())
-        ThrowOutOfMemory();
-    try {
-        FLines.Append(line);
-    } catch (const std::bad_alloc &) {
-        ThrowOutOfMemory();
-    }
-}
-
 void TStringList::ThrowOutOfMemory()
 {
     throw EOutOfMemory();

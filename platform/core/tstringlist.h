@@ -4,7 +4,6 @@
 #include <core/textstore.h>
 
 #include <QString>
-#include <QStringView>
 
 #include <limits>
 #include <new>
@@ -17,10 +16,9 @@ public:
     /// Removes every line.
     void Clear() { FLines.Clear(); }
 
-    /// Appends a line at the end. Throws EOutOfMemory, leaving the list as it was, when memory runs out.
-    void Add(QStringView line);
-
-    /// Add for a line of which TTextStore::kPadded code units can be read from `text`: its short way.
+    /// Appends the first `length` code units of `text` as a line at the end, where TTextStore::kPadded code
+    /// units can be read from `text` (see TTextStore::AppendPadded). Throws EOutOfMemory, leaving the list
+    /// as it was, when memory runs out.
     void AddPadded(const char16_t *text, qsizetype length)
     {
         if (FLines.Count() == std::numeric_limits<int>::max()) [[unlikely]]
@@ -43,7 +41,6 @@ public:
 
     /// The lines themselves, for copying them in bulk or measuring them.
     const TTextStore &Lines() const { return FLines; }
-    TTextStore &Lines() { return FLines; }
 
 private:
     [[noreturn]] static void ThrowOutOfMemory();

@@ -2,6 +2,7 @@
 #include <toolkit/displaycheck.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLibraryInfo>
@@ -95,8 +96,8 @@ TRequest ReadRequest(int argc, const char *const *argv)
     return request;
 }
 
-// The names of the platform plugins installed where the toolkit looks for them, in lower case.
-QStringList InstalledPlatforms(const TRequest &request)
+// The folders where the toolkit looks for platform plugins.
+QStringList PluginDirs(const TRequest &request)
 {
     QStringList dirs;
     if (!request.PluginDir.isEmpty())
@@ -106,6 +107,22 @@ QStringList InstalledPlatforms(const TRequest &request)
     for (const QString &path : pluginPaths)
         dirs << path + QStringLiteral("/platforms");
     dirs << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+    return dirs;
+}
+
+// Whether the toolkit's own plugin for `name` lies in one of `dirs` under the file name it is built
+// with, as libqxcb.so for xcb: one look-up, where reading every plugin's metadata takes a millisecond.
+bool OwnPluginFile(const QStringList &dirs, const QString &name)
+{
+    for (const QString &dir : dirs)
+        if (QFileInfo::exists(dir + QStringLiteral("/libq") + name + QStringLiteral(".so")))
+            return true;
+    return false;
+}
+
+// The names of the platform plugins installed in `dirs`, in lower case.
+QStringList InstalledPlatforms(const QStringList &dirs)
+{
     QStringList names;
     for (const QString &dir : dirs) {
         for (const QString &file : QDir(dir).entryList(QDir::Files)) {
@@ -161,12 +178,13 @@ QString WaylandUnreachable()
 }
 
 // Why the toolkit cannot start on `platform`, or an empty text when it can.
-QString CannotStart(const QString &platform, const TRequest &request, const QStringList &installed)
+QString CannotStart(const QString &platform, const TRequest &request, const QStringList &dirs)
 {
     const QString name = platform.section(u':', 0, 0).toLower();
     const bool x = name == u"xcb";
     const bool wayland = name.startsWith(u"wayland");
-    if (!installed.contains(name)) {
+    if (const QStringList installed = OwnPluginFile(dirs, name) ? QStringList{name} : InstalledPlatforms(dirs);
+        !installed.contains(name)) {
         if (x)
             return QStringLiteral("Qt's X plugin is not installed; install the package qt6-qpa-plugins");
         if (wayland)
@@ -200,18 +218,18 @@ TDisplayCheck PrepareDisplay(int argc, const char *const *argv)
         qputenv("QT_QPA_PLATFORM", "wayland");
     }
     // The toolkit tries the platforms in turn and takes the first that starts; so does this check.
-    const QStringList installed = InstalledPlatforms(request);
+    const QStringList dirs = PluginDirs(request);
     const QStringList platforms = request.Platforms.split(u';', Qt::SkipEmptyParts);
     if (platforms.isEmpty()) // the toolkit would abort, having nothing to try
         return {QStringLiteral("%1 names no Qt platform plugin; installed are: %2")
                     .arg(request.PlatformSource == u"-platform"
                              ? QStringLiteral("-platform \"%1\"").arg(request.Platforms)
                              : QStringLiteral("QT_QPA_PLATFORM=\"%1\"").arg(request.Platforms),
-                         installed.join(QStringLiteral(", "))),
+                         InstalledPlatforms(dirs).join(QStringLiteral(", "))),
                 request.Platforms};
     QString firstReason;
     for (const QString &platform : platforms) {
-        const QString reason = CannotStart(platform, request, installed);
+        const QString reason = CannotStart(platform, request, dirs);
         if (reason.isEmpty())
             return {{}, request.Platforms};
         if (firstReason.isEmpty())

@@ -11,7 +11,7 @@
 using namespace std::chrono_literals;
 
 namespace {
-// The window paints little, so a few threads do, on small stacks.
+// The window paints little, so its thread does, on a small stack.
 constexpr uint kPoolStackBytes = 512 << 10;
 // A thread starts in well under a millisecond; one that has not started in this time never will, as
 // when the system refused it, and Qt only warned.

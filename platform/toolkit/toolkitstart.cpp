@@ -8,6 +8,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 namespace {
 
 /// The toolkit's application object, which reports what escapes the handling of an event instead of
@@ -66,12 +68,22 @@ TToolkitStart StartToolkit(int &argc, char **argv, TEscapedException escaped)
     // helpers, which start later, what the pool leaves.
     const int toolkitThreads = ToolkitThreads(display.Platforms);
     const int needed = toolkitThreads + 1;
-    const int startable = StartableThreads(toolkitThreads + kMostToolkitPoolThreads);
+    const int wanted = toolkitThreads + kMostToolkitPoolThreads;
+    const int startable = StartableThreads(wanted + 1);
     if (startable < needed)
         return {nullptr, TooFewThreads(needed, startable)};
     SetScalePolicy();
+    // The font configuration is read meanwhile on a thread of its own, where one is to spare beside the
+    // toolkit's, which start while it runs, and the pool's, which start once it has ended.
+    auto fonts = std::make_unique<TFontWarmUp>(startable > wanted);
     auto application = std::make_unique<TToolkitApplication>(argc, argv, escaped);
-    if (PrepareToolkitPool(startable - toolkitThreads) == 0)
-        return {nullptr, TooFewThreads(needed, toolkitThreads)};
-    return {std::move(application), {}};
+    return {std::move(application), {}, toolkitThreads, std::min(startable, wanted) - toolkitThreads, std::move(fonts)};
+}
+
+QString StartToolkitPool(TToolkitStart &toolkit)
+{
+    toolkit.Fonts.reset();
+    if (PrepareToolkitPool(toolkit.PoolThreads) == 0)
+        return TooFewThreads(toolkit.ToolkitThreads + 1, toolkit.ToolkitThreads);
+    return {};
 }

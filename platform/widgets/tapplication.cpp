@@ -8,6 +8,11 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <listfill-config.h>
+
+#include <cstdio>
+#include <utility>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -35,6 +40,7 @@ QString TApplication::Initialize()
     if (!toolkit.Application)
         return toolkit.Refusal;
     FApp = std::move(toolkit.Application);
+    FToolkit = std::move(toolkit);
     FApp->setQuitOnLastWindowClosed(false); // the main form's closing ends the program, see Adopt
     InstallAccessibleFactory();
     // A session save, a checkpoint or the one before a log-off, is not answered here: the program keeps
@@ -43,6 +49,22 @@ QString TApplication::Initialize()
     // every window), so the close question is asked then, once.
     FErrorReport.Prepare();
     return {};
+}
+
+QString TApplication::FinishStarting()
+{
+    // The pool's threads are started here, after the window has appeared, but still before any input
+    // is handled, so while memory and threads are as plentiful as they were at start.
+    if (const QString refusal = StartToolkitPool(FToolkit); !refusal.isEmpty())
+        return refusal;
+    FErrorReport.PrepareMessageBox();
+    ReleaseStartupMemory();
+    return {};
+}
+
+void TApplication::WhenShown(std::function<void()> work)
+{
+    FWhenShown.push_back(std::move(work));
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form)
@@ -55,16 +77,22 @@ void TApplication::Adopt(std::unique_ptr<TForm> form)
     FForms.push_back(std::move(form));
 }
 
-void TApplication::Run()
+int TApplication::Run()
 {
     if (!FMainForm)
-        return;
+        return 0;
     FMainForm->Show();
+    // What the window does not need in order to appear waits for the event loop's first turn, which
+    // sends the window system the window that Show made.
     QTimer::singleShot(0, FApp.get(), [this] {
-        FErrorReport.PrepareMessageBox();
-        ReleaseStartupMemory();
+        for (const std::function<void()> &work : std::exchange(FWhenShown, {}))
+            work();
+        if (const QString reason = FinishStarting(); !reason.isEmpty()) {
+            std::fprintf(stderr, LISTFILL_NAME ": %s\n", qPrintable(reason));
+            QCoreApplication::exit(1);
+        }
     });
-    QApplication::exec();
+    return QApplication::exec();
 }
 
 void TApplication::ReleaseStartupMemory()

@@ -55,8 +55,8 @@ public:
     QRect ItemRect(int index) const;
     /// The memory that the list holds for its rows, in bytes: the copy of the rows in the standard style.
     qsizetype RowBytes() const override { return FRows.RowBytes(); }
-    /// The list's own copy of its rows in the standard style.
-    const TTextStore &Rows() const { return FRows.Lines(); }
+    /// The list's own copy of its rows in the standard style, for tests that make its memory run out.
+    const TTextStore &RowsForTests() const { return FRows.LinesForTests(); }
     /// What answers the text of a row in the virtual style, called at once whenever one is needed.
     void SetOnData(TDataHandler handler);
 

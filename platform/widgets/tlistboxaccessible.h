@@ -23,8 +23,8 @@ public:
     TListBoxAccessible(const TListBoxAccessible &) = delete;
     TListBoxAccessible &operator=(const TListBoxAccessible &) = delete;
 
-    /// How many row objects exist now; for tests.
-    int RowObjectCount() const { return int(FRows.size()); }
+    /// How many row objects exist now, for tests that look for row objects left over.
+    int RowObjectCountForTests() const { return int(FRows.size()); }
 
     void *interface_cast(QAccessible::InterfaceType type) override;
     int childCount() const override;

@@ -11,7 +11,7 @@ import sys
 import tempfile
 import zlib
 
-from harness import Program, check, run
+from harness import Program, check, run, wait_until
 
 THEME_COLOUR = 0xFF2080C0  # ARGB of the theme's stand-in drawing
 
@@ -63,10 +63,11 @@ def read_png(path):
 
 
 def window_icons(program):
-    """The window's _NET_WM_ICON: {size: [ARGB pixel, ...]} for each square image in it."""
+    """The window's _NET_WM_ICON: {size: [ARGB pixel, ...]} for each square image in it. The program sets it
+    once the window is up, so it is waited for, as a task bar hears of it when it comes."""
     atom = program.display.intern_atom("_NET_WM_ICON")
-    prop = program.window.get_full_property(atom, program.display.intern_atom("CARDINAL"))
-    check(prop is not None, "the window has no _NET_WM_ICON")
+    prop = wait_until(lambda: program.window.get_full_property(atom, program.display.intern_atom("CARDINAL")),
+                      10, "the window's _NET_WM_ICON")
     values, icons = list(prop.value), {}
     while values:
         width, height = values[0], values[1]

@@ -6,7 +6,8 @@ Qt that changes it fails here:
   program makes room for them before it starts the toolkit, which would wait for good on one that could
   not start;
 - the toolkit's own command-line options, which the program's reading skips: given all at once under X,
-  the toolkit takes every one of them, with its value, out of the command line.
+  the toolkit takes every one of them, with its value, out of the command line, and leaves there every
+  option of Qt's documentation that the table lacks.
 
 Needs the X server and the session bus of its session."""
 

@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: MIT
+// A list's rows without any window: the styles' rules and the list's errors, which the list box and the
+// fills' fake list both rely on.
+
+#include "datalines.h"
+#include "qtprinting.h"
+#include <core/errors.h>
+#include <core/tlistrows.h>
+#include <core/tstringlist.h>
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <climits>
+#include <functional>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void Assign(TListRows &rows, const QStringList &lines)
+{
+    TStringList list; // gone before the rows are read: they hold copies
+    for (const QString &line : lines)
+        AddLine(list, line);
+    rows.Assign(list);
+}
+
+void Virtual(TListRows &rows, int count)
+{
+    rows.SetStyle(lbVirtual);
+    rows.SetCount(count, u"ListBox1"_s);
+}
+
+// What the rows are after some steps, the last of which may be refused with the list's error: then the
+// rows are still those that the steps before it left.
+struct RowsCase
+{
+    const char *name;
+    std::function<void(TListRows &)> before;
+    std::function<void(TListRows &)> last;
+    TListBoxStyle style;
+    QStringList rows;
+    const char *error = nullptr; // the message of the EListError that `last` raises, if it must raise one
+};
+
+class ListRows : public testing::TestWithParam<RowsCase>
+{
+protected:
+    // Virtual rows read as "v" and their index, so that a row shows where its text came from.
+    void SetUp() override
+    {
+        rows.SetRowText([](int index) { return u"v%1"_s.arg(index); });
+    }
+
+    QStringList Read() const
+    {
+        QStringList read;
+        for (int i = 0; i < rows.Count(); ++i)
+            read << rows.Strings(i);
+        return read;
+    }
+
+    TListRows rows;
+};
+
+TEST_P(ListRows, FollowTheStylesRules)
+{
+    const RowsCase &c = GetParam();
+    if (c.before)
+        c.before(rows);
+    if (c.error) {
+        try {
+            c.last(rows);
+            ADD_FAILURE() << "the last step was not refused";
+        } catch (const EListError &e) {
+            EXPECT_EQ(e.Message().toStdString(), c.error);
+        }
+    } else if (c.last) {
+        c.last(rows);
+    }
+    EXPECT_EQ(rows.Style(), c.style);
+    EXPECT_EQ(Read(), c.rows);
+    EXPECT_THROW(rows.Strings(rows.Count()), EListError);
+    if (c.style == lbVirtual || c.rows.isEmpty()) {
+        EXPECT_EQ(rows.RowBytes(), 0) << "no memory is held for standard rows that are not there";
+    }
+}
+
+const auto kStandard = [](TListRows &r) { r.SetStyle(lbStandard); };
+const auto kToVirtual = [](TListRows &r) { r.SetStyle(lbVirtual); };
+const auto kClear = [](TListRows &r) { r.Clear(); };
+const auto kAB = [](TListRows &r) { Assign(r, {u"a"_s, u""_s, u"b"_s}); };
+const auto kThreeVirtual = [](TListRows &r) { Virtual(r, 3); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ListRows,
+    testing::Values(
+        RowsCase{"NewRowsAreStandardAndNone", nullptr, nullptr, lbStandard, {}},
+        RowsCase{"AssignCopiesTheLines", nullptr, kAB, lbStandard, {u"a"_s, u""_s, u"b"_s}},
+        RowsCase{"AssignReplacesTheRows", kAB, [](TListRows &r) { Assign(r, {u"c"_s}); }, lbStandard, {u"c"_s}},
+        RowsCase{"AssignOfNoLinesLeavesNone", kAB, [](TListRows &r) { Assign(r, {}); }, lbStandard, {}},
+        RowsCase{"KeepingTheStandardStyleKeepsTheRows", kAB, kStandard, lbStandard, {u"a"_s, u""_s, u"b"_s}},
+        RowsCase{"TheVirtualStyleDropsTheStandardRows", kAB, kToVirtual, lbVirtual, {}},
+        RowsCase{"TheCountAsksEachRowsText",
+                 kToVirtual,
+                 [](TListRows &r) { r.SetCount(3, u"ListBox1"_s); },
+                 lbVirtual,
+                 {u"v0"_s, u"v1"_s, u"v2"_s}},
+        RowsCase{
+            "KeepingTheVirtualStyleKeepsTheCount", kThreeVirtual, kToVirtual, lbVirtual, {u"v0"_s, u"v1"_s, u"v2"_s}},
+        RowsCase{"TheStandardStyleDropsTheCount", kThreeVirtual, kStandard, lbStandard, {}},
+        RowsCase{"TheCountIsNotKeptAcrossStyles",
+                 [](TListRows &r) {
+                     Virtual(r, 3);
+                     r.SetStyle(lbStandard);
+                 },
+                 kToVirtual,
+                 lbVirtual,
+                 {}},
+        RowsCase{"ACountOfZero", kThreeVirtual, [](TListRows &r) { r.SetCount(0, u"ListBox1"_s); }, lbVirtual, {}},
+        RowsCase{"ClearDropsTheStandardRows", kAB, kClear, lbStandard, {}},
+        RowsCase{"ClearDropsTheCountAndKeepsTheStyle", kThreeVirtual, kClear, lbVirtual, {}},
+        RowsCase{"ACountInTheStandardStyleIsRefused",
+                 kAB,
+                 [](TListRows &r) { r.SetCount(1, u"ListBox1"_s); },
+                 lbStandard,
+                 {u"a"_s, u""_s, u"b"_s},
+                 "リストボックス (ListBox1) の Count を設定するには Virtual スタイルでなければなりません"},
+        RowsCase{"ANegativeCountIsRefusedNamingTheList",
+                 kThreeVirtual,
+                 [](TListRows &r) { r.SetCount(-1, u"Other"_s); },
+                 lbVirtual,
+                 {u"v0"_s, u"v1"_s, u"v2"_s},
+                 "Other.Count の値を設定しようとしてエラーが起きました"},
+        RowsCase{"TheMostNegativeCountIsRefused",
+                 kThreeVirtual,
+                 [](TListRows &r) { r.SetCount(INT_MIN, u"ListBox1"_s); },
+                 lbVirtual,
+                 {u"v0"_s, u"v1"_s, u"v2"_s},
+                 "ListBox1.Count の値を設定しようとしてエラーが起きました"},
+        RowsCase{"AssignInTheVirtualStyleIsRefused",
+                 kThreeVirtual,
+                 kAB,
+                 lbVirtual,
+                 {u"v0"_s, u"v1"_s, u"v2"_s},
+                 "行を挿入できません"}),
+    [](const testing::TestParamInfo<RowsCase> &info) { return std::string(info.param.name); });
+
+TEST(ListRowsStyle, SetStyleTellsWhetherTheStyleChanged)
+{
+    TListRows rows;
+    EXPECT_FALSE(rows.SetStyle(lbStandard));
+    EXPECT_TRUE(rows.SetStyle(lbVirtual));
+    EXPECT_FALSE(rows.SetStyle(lbVirtual));
+    EXPECT_TRUE(rows.SetStyle(lbStandard));
+}
+
+TEST(ListRowsStyle, VirtualRowsWithoutARowTextReadEmpty)
+{
+    TListRows rows;
+    Virtual(rows, 2);
+    EXPECT_EQ(rows.Strings(1), QString());
+}
+
+} // namespace
