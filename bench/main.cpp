@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -348,7 +349,8 @@ private:
     std::vector<TFigure> FFigures;
 };
 
-std::optional<TOptions> ParseOptions(const QStringList &arguments)
+// The options from the command line; with `helpOnly`, prints their help instead and returns none.
+std::optional<TOptions> ParseOptions(const QStringList &arguments, bool helpOnly = false)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -365,6 +367,10 @@ std::optional<TOptions> ParseOptions(const QStringList &arguments)
                                        u"Measures only the longest event-loop waits, at the largest size: a quick "
                                        u"look under taskset -c 0 or -c 0,1."_s);
     parser.addOptions({sizes, repeat, plot, window, waitsOnly});
+    if (helpOnly) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return std::nullopt;
+    }
     parser.process(arguments);
 
     TOptions options;
@@ -399,13 +405,30 @@ std::optional<TOptions> ParseOptions(const QStringList &arguments)
     return options;
 }
 
+// Whether the command line asks for help, which needs no window.
+bool AsksForHelp(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        for (const char *help : {"-h", "--help", "-help", "-?", "--help-all"})
+            if (std::strcmp(argv[i], help) == 0)
+                return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Answered before the toolkit starts: printing the options needs no window.
+    if (AsksForHelp(argc, argv)) {
+        const QCoreApplication core(argc, argv);
+        ParseOptions(QCoreApplication::arguments(), true);
+        return 0;
+    }
     TApplication application(argc, argv);
     if (const QString reason = application.Initialize(); !reason.isEmpty()) {
-        std::fprintf(stderr, "listfill_bench: %s (or set QT_QPA_PLATFORM=offscreen)\n", qPrintable(reason));
+        std::fprintf(stderr, "listfill_bench: %s (or set QT_QPA_PLATFORM=offscreen, as scripts/bench.sh does)\n",
+                     qPrintable(reason));
         return 1;
     }
     // Readied at once, as the benchmark runs no event loop of the program's.

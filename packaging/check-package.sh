@@ -4,8 +4,9 @@
 # files as they are in the working tree, in $1/listfill-<version>/: the binary package with
 # dpkg-buildpackage -b (DEB_BUILD_OPTIONS=nocheck leaves the unit tests out) and the source package with
 # -S. Then checks them: lintian --pedantic has nothing to say about the .deb, the .dsc or the .changes;
-# the package's Depends hold what dpkg-shlibdeps found and what the program loads at run time; and every
-# package the autopkgtest needs is in the Build-Depends, where the set-up installs it from.
+# the package's Depends hold what dpkg-shlibdeps found and what the program loads at run time, which with
+# its Recommends are the Build-Depends of the profile pkg.listfill.run; and every package the autopkgtest
+# needs is in the Build-Depends, where the set-up installs it from.
 set -euo pipefail
 out=$1
 source=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,6 +32,23 @@ done
 [ "$(field Recommends)" = "qt6-translations-l10n, qt6-wayland" ] \
     || fail "Recommends is not Qt's translations and Wayland plugin: $(field Recommends)"
 [ "$(wc -l <<<"$(field Description)")" -ge 3 ] || fail "no long description"
+
+# What the program loads at run time, the package's own Depends and Recommends, is what the Build-Depends
+# add under the build profile pkg.listfill.run, from which scripts/run.sh installs it: read by dpkg's own
+# parser, profiles and all.
+run_time=$(perl -MDpkg::Control::Info -MDpkg::Deps -e '
+    my $control = Dpkg::Control::Info->new($ARGV[0]);
+    sub names { my ($text, @profiles) = @_; $text =~ s/\$\{[^}]*\}//g;
+        return map { $_->{package} } deps_parse($text, build_dep => 1, reduce_profiles => 1,
+                                                 build_profiles => [@profiles])->get_deps }
+    my $build = $control->get_source->{"Build-Depends"};
+    my %plain = map { $_ => 1 } names($build, "nocheck");
+    my $package = $control->get_pkg_by_name("listfill");
+    print join(" ", sort(grep { !$plain{$_} } names($build, "nocheck", "pkg.listfill.run"))), "\n",
+          join(" ", sort(names($package->{Depends}), names($package->{Recommends} // ""))), "\n"' \
+    "$source/debian/control")
+[ "$(sed -n 1p <<<"$run_time")" = "$(sed -n 2p <<<"$run_time")" ] \
+    || fail "Build-Depends under pkg.listfill.run ($(sed -n 1p <<<"$run_time")) are not the package's Depends and Recommends ($(sed -n 2p <<<"$run_time"))"
 
 # The autopkgtest's packages, and the source's Build-Depends, as bare names.
 names() { sed -E 's/<[^>]*>|\([^)]*\)|\[[^]]*\]//g; s/[,|]/\n/g' | awk 'NF { print $1 }' | sort -u; }

@@ -1,7 +1,10 @@
 # SPDX-License-Identifier: MIT
-# Installs the Debian 12 packages that listfill needs, from the one list of them, debian/control: its
-# Build-Depends, of which those marked <!nocheck> are only for testing, and the Depends and Recommends
-# of the package, which the program needs to run. Sourced by the scripts from the top of the source tree.
+# Installs the Debian 12 packages that listfill needs, from the one list of them, debian/control's
+# Build-Depends, read by apt-get or dpkg themselves with their build profiles: those marked <!nocheck> are
+# only for testing, and of those, the ones also marked <pkg.listfill.run> are what the program loads at
+# run time (the package's Depends and Recommends, which packaging/check-package.sh holds to them) and the
+# ones marked <pkg.listfill.demo> what showing it at work on a virtual display takes. Sourced by the
+# scripts from the top of the source tree.
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
@@ -29,23 +32,35 @@ install_build_deps() {
     apt_get build-dep -y --no-install-recommends "$@" ./
 }
 
-# The listfill package's relations of one kind (Depends, Recommends), without debhelper's substitutions.
-package_relations() {
-    awk -v start="^$1:" '
-        NF == 0 { inside = 0 }
-        /^Package: listfill$/ { inside = 1 }
-        inside && /^[A-Za-z-]+:/ { collecting = match($0, start) }
-        inside && collecting && !/^#/ { sub(start, ""); printf "%s", $0 }
-    ' debian/control | sed -E 's/\$\{[^}]*\},?//g; s/[[:space:]]+/ /g; s/^ //; s/,? *$//'
+# The Build-Depends under the build profiles given (comma-separated), as dpkg's own parser reduces them,
+# without the Debian packaging's tools (debhelper and its dh-* helpers, which bring autoconf, libtool and
+# gettext along): building the program alone uses none of them. (debhelper reads its compatibility level
+# only from a debhelper-compat relation without a profile, so no profile can leave it out.)
+program_relations() {
+    perl -MDpkg::Control::Info -MDpkg::Deps -e '
+        my $source = Dpkg::Control::Info->new("debian/control")->get_source;
+        my $relations = deps_parse($source->{"Build-Depends"}, build_dep => 1, reduce_restrictions => 1,
+                                   build_profiles => [split /,/, $ARGV[0]]);
+        my $packaging = qr/^(debhelper|debhelper-compat|dh-.*)$/;
+        print join(", ", map { $_->output } grep { ($_->{package} // "") !~ $packaging } $relations->get_deps)' "$1"
 }
 
-# Installs what building listfill and running it need: the build dependencies without those for testing,
-# and what the program loads at run time.
-install_program_deps() {
-    install_build_deps -P nocheck
-    local relations
-    relations="$(package_relations Depends), $(package_relations Recommends)"
-    already_there satisfy "$relations" && return 0
+# Installs the relations given, as apt-get satisfy takes them, unless they hold already.
+install_relations() {
+    already_there satisfy "$1" && return 0
     update_once
-    apt_get satisfy -y --no-install-recommends "$relations"
+    apt_get satisfy -y --no-install-recommends "$1"
+}
+
+# What building the program and running it need: no test tool, and nothing for making the Debian package.
+# build-essential comes first, as apt-get build-dep would install it: the compiler, and dpkg's parser.
+install_program_deps() {
+    install_relations build-essential
+    install_relations "$(program_relations nocheck,pkg.listfill.run)"
+}
+
+# Those, and what showing the program at work on a virtual display takes (scripts/demo.py).
+install_demo_deps() {
+    install_program_deps
+    install_relations "$(program_relations nocheck,pkg.listfill.run,pkg.listfill.demo)"
 }

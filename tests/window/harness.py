@@ -88,13 +88,20 @@ class Program:
         self.process = subprocess.Popen([executable, *args], env=environment, stderr=stderr)
         self.display = display.Display(display_name)
         self.root = self.display.screen().root
-        self.window = wait_until(lambda: self._find(title), 20, f"a window titled {title!r}")
+        self.window = wait_until(lambda: self._find_while_running(title), 20, f"a window titled {title!r}")
         wait_until(lambda: self.window.get_attributes().map_state == X.IsViewable, 10, "the window to be mapped")
         self.display.sync()
 
     def pid(self):
         """The program's process id."""
         return self.process.pid
+
+    def _find_while_running(self, title):
+        """The window titled `title`, or None; a program that has ended before showing it is told at once."""
+        window = self._find(title)
+        if window is None and self.process.poll() is not None:
+            raise Failure(f"the program ended with exit code {self.process.returncode} before its window showed")
+        return window
 
     def _find(self, title):
         pending = [self.root]

@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: MIT
 """Saves a picture of the window as it starts, for a person to look at:
-tests/window/session.py --x -- /usr/bin/python3 tests/window/take_screenshot.py <listfill> <image.png>"""
+
+    /usr/bin/python3 tests/window/session.py --x -- /usr/bin/python3 tests/window/take_screenshot.py \
+        build/release/app/listfill window.png"""
 
 import sys
 

@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: MIT
 """The command line, as any Qt program takes it: Qt's own arguments work (-display opens the window on the
-display named, with no DISPLAY set; -platform and QT_QPA_PLATFORM choose the platform); --help and
---version print and end with exit code 0; any other argument, or one of Qt's options without its value,
-gets one line of usage and exit code 2, with or without a display. Each of Qt's options is read with its value,
-if it takes one, whatever follows.
+display named, with no DISPLAY set, and an empty one on DISPLAY's; -platform and QT_QPA_PLATFORM choose
+the platform); --help and --version print and end with exit code 0; any other argument, or one of Qt's
+options without its value, gets one line of usage and exit code 2, with or without a display. Each of Qt's
+options is read with its value, if it takes one, whatever follows.
 
 Runs under an X server, whose display is named only by -display."""
 
@@ -83,13 +83,14 @@ def test(executable):
         _, err = process.communicate()
         check(code is None, f"{case}: ended with exit code {code}: {err!r}")
 
-    # -display with no DISPLAY set: the window opens on the display named, and closes as usual.
-    program = Program(executable, args=["-display", os.environ["DISPLAY"]], unset=["DISPLAY"],
-                      display_name=os.environ["DISPLAY"])
-    try:
-        program.close_and_expect_exit_0()
-    finally:
-        program.kill()
+    # -display with no DISPLAY set: the window opens on the display named, and closes as usual; an empty
+    # -display is none given, as the toolkit takes it, and the window opens on DISPLAY's.
+    for args, unset in ((["-display", os.environ["DISPLAY"]], ["DISPLAY"]), (["-display", ""], [])):
+        program = Program(executable, args=args, unset=unset, display_name=os.environ["DISPLAY"])
+        try:
+            program.close_and_expect_exit_0()
+        finally:
+            program.kill()
 
 
 run(test)
