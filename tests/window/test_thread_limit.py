@@ -26,6 +26,7 @@ import sys
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
+import Xlib.error
 from Xlib import X, display
 
 import session
@@ -91,7 +92,10 @@ class LimitedProgram(Program):
         """Whether the window is on the screen; keeps it once found."""
         if self.window is None:
             self.window = self._find("Form1")
-        return self.window is not None and self.window.get_attributes().map_state == X.IsViewable
+        try:
+            return self.window is not None and self.window.get_attributes().map_state == X.IsViewable
+        except Xlib.error.BadWindow:
+            return False  # gone with the program, whose end is then told by its exit code
 
     def pid(self):
         """The program's own process: dbus-run-session's child, as unshare and prlimit exec it."""
@@ -118,6 +122,10 @@ class LimitedProgram(Program):
         return names
 
 
+# The name of each thread of Qt's pool.
+POOLED = "Thread (pooled)"
+
+
 def check_fills(program, what):
     """Fills each style at each size, and reads the rows over AT-SPI: their count and the first and last."""
     # Imported here, in the process of one run only; the AT-SPI bus is then told before it is first used,
@@ -136,9 +144,11 @@ def check_fills(program, what):
 
 def judge(program, what):
     """What the run did, or raises Failure: either the window, every fill right and exit code 0 on
-    closing, or one line on threads and exit code 1 before any window showed."""
-    wait_until(lambda: program.process.poll() is not None or program.shown(), 60,
-               f"the window or the program's end {what}")
+    closing, or one line on threads and exit code 1, before the window showed or once it had: the
+    program starts Qt's pool after its window appears, and ends so when the system refuses that thread.
+    The fills wait for the pool's thread, since the AT-SPI bus that they read goes with the program."""
+    wait_until(lambda: program.process.poll() is not None or (program.shown() and POOLED in program.threads()),
+               60, f"the window and Qt's pool, or the program's end {what}")
     if program.process.poll() is not None:
         lines = open(program.stderr_file).read().splitlines()
         code = program.process.returncode
@@ -150,7 +160,7 @@ def judge(program, what):
     program.close()
     code = program.wait_exit(30)
     check(code == 0, f"exit code {code}, not 0, on closing {what}")
-    pool = threads.count("Thread (pooled)")
+    pool = threads.count(POOLED)
     helpers = len(threads) - 1 - pool - sum(name.startswith(("QXcb", "QDBus")) for name in threads)
     check(helpers != 1, f"a single page helper {what}: {threads}")
     return f"window, 4 fills right, exit code 0; {len(threads)} threads: {pool} in Qt's pool, {helpers} page helpers"

@@ -2,8 +2,8 @@
 """A thread that the system refuses after the program has counted the room for its threads, as when
 another process of the same user takes that room meanwhile: whichever it is, each run either shows the
 window, fills 50,000 and 1,000,000 lines of both styles right and ends with exit code 0 when closed, or
-says in one line on standard error why it cannot start and ends with exit code 1 before any window
-shows. It must never hang.
+says in one line on standard error why it cannot go on and ends with exit code 1, whether or not its
+window has shown by then. It must never hang, nor end by a signal.
 
 Two ways:
 - a stand-in for pthread_create, preloaded into the program (refusethread.cpp), refuses the k-th thread
