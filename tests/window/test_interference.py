@@ -21,7 +21,7 @@ import time
 from Xlib import X
 from Xlib.ext import xtest
 
-from atspi import Atspi, find, find_application
+from atspi import find_application, status_bar, status_text
 from harness import Failure, Program, check, run, wait_until
 
 N = "1000000"
@@ -113,7 +113,7 @@ def views(program):
 def label_text(program):
     """What the label says now, read over AT-SPI."""
     application = wait_until(lambda: find_application("listfill", program.process.pid), 20, "listfill on AT-SPI")
-    return wait_until(lambda: find(application, Atspi.Role.LABEL), 10, "the label").get_name()
+    return status_text(status_bar(application))
 
 
 def without_time(summary):
