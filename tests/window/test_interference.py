@@ -143,6 +143,9 @@ def fill_and_look(executable, buttons):
 
 def test_newest_press_wins(executable):
     plain_grown, plain_said, expected = fill_and_look(executable, ["lbVirtual"])
+    # The label must tell the plain fill's rows, or two labels that tell nothing would compare equal.
+    check(without_time(plain_said)[:1] == [f"{int(N) + 1:,} rows"],
+          f"after a plain virtual fill the label says {plain_said!r}, not the rows it holds")
     grown, said, seen = fill_and_look(executable, ["lbStandard", "lbVirtual"])
     for view in expected:
         check(seen[view] == expected[view], f"the list at the {view} differs from a plain virtual fill's")
