@@ -31,9 +31,9 @@ def limit(program, spare_mb):
     subprocess.run(["prlimit", f"--pid={program.process.pid}", f"--as={value}:"], check=True)
 
 
-# A fill of this many lines, pressed with no cap, gives back the memory of the large fills before it: the
-# lines of a large fill that the next one replaced stay in the C library's heaps, where a large fill
-# pressed under cap_short() finds room without asking for more, and so does not run out.
+# A fill of this many lines, pressed with no cap, gives back the memory of the large fills before it. The
+# program keeps some of what a large fill used once the next one has replaced it, and a large fill pressed
+# under cap_short() right after large ones may find room there without asking for more, and not run out.
 GIVE_BACK_N = 10000
 
 
