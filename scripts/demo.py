@@ -22,9 +22,9 @@ N = 1000000
 BUTTONS = ("lbStandard", "lbVirtual")
 
 
-def label_lines(label):
+def label_lines(text):
     """The cost label's lines once it shows all three, as after a fill."""
-    lines = label.get_name().split("\n")
+    lines = text.split("\n")
     return lines if len(lines) == 3 else None
 
 
@@ -38,7 +38,7 @@ def show(executable, pictures):
     try:
         application = wait_until(lambda: atspi.find_application("listfill", program.pid()), 20,
                                  "the program on the AT-SPI bus")
-        label = wait_until(lambda: atspi.find(application, atspi.Atspi.Role.LABEL), 10, "the cost label")
+        label = atspi.status_bar(application)
         list_box = find_list(application)
         print(f"typing {N} into the number entry")
         set_n(program, N)
@@ -46,7 +46,8 @@ def show(executable, pictures):
             program.press_button(button)
             program.wait_filled()
             wait_until(lambda: row_count(list_box) == N + 1, 10, f"the list to hold {N + 1} rows after {button}")
-            lines = wait_until(lambda: label_lines(label), 10, f"the cost label's three lines after {button}")
+            lines = wait_until(lambda: label_lines(atspi.status_text(label)), 10,
+                               f"the cost label's three lines after {button}")
             print(f"{button}: {' / '.join(lines)}")
             path = os.path.abspath(os.path.join(pictures, f"{button}.png"))
             program.save_png(path)

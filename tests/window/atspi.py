@@ -18,7 +18,7 @@ import gi  # noqa: E402
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-from harness import check  # noqa: E402
+from harness import check, wait_until  # noqa: E402
 
 
 def find_application(name, pid=None):
@@ -58,6 +58,17 @@ def has_state(accessible, state):
 
 def text(accessible):
     return Atspi.Text.get_text(accessible, 0, Atspi.Text.get_character_count(accessible))
+
+
+def status_bar(application, timeout=10):
+    """The window's label that tells each fill's outcome, as a screen reader finds it: a status bar, named
+    for what it tells; waits for it up to `timeout` seconds."""
+    return wait_until(lambda: find(application, Atspi.Role.STATUS_BAR), timeout, "the label as a status bar")
+
+
+def status_text(status):
+    """What the label says now: the status bar's description (its name is what it tells, not its text)."""
+    return status.get_description()
 
 
 def press(button):

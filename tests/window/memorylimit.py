@@ -31,6 +31,19 @@ def limit(program, spare_mb):
     subprocess.run(["prlimit", f"--pid={program.process.pid}", f"--as={value}:"], check=True)
 
 
+# A fill of this many lines, pressed with no cap, gives back the memory of the large fills before it. The
+# program keeps some of what a large fill used once the next one has replaced it, and a large fill pressed
+# under cap_short() right after large ones may find room there without asking for more, and not run out.
+GIVE_BACK_N = 10000
+
+
+def cap_short(program):
+    """Caps the address space below what the program uses now: nothing more fits until the program gives
+    back the room it keeps for the report, which is then all the room there is. A 1,000,000-line fill
+    pressed next, after one of GIVE_BACK_N lines, runs out of memory."""
+    limit(program, -4)
+
+
 
 
 def message_windows(program):

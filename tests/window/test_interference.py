@@ -21,7 +21,7 @@ import time
 from Xlib import X
 from Xlib.ext import xtest
 
-from atspi import Atspi, find, find_application
+from atspi import find_application, status_bar, status_text
 from harness import Failure, Program, check, run, wait_until
 
 N = "1000000"
@@ -113,7 +113,7 @@ def views(program):
 def label_text(program):
     """What the label says now, read over AT-SPI."""
     application = wait_until(lambda: find_application("listfill", program.process.pid), 20, "listfill on AT-SPI")
-    return wait_until(lambda: find(application, Atspi.Role.LABEL), 10, "the label").get_name()
+    return status_text(status_bar(application))
 
 
 def without_time(summary):
@@ -143,6 +143,9 @@ def fill_and_look(executable, buttons):
 
 def test_newest_press_wins(executable):
     plain_grown, plain_said, expected = fill_and_look(executable, ["lbVirtual"])
+    # The label must tell the plain fill's rows, or two labels that tell nothing would compare equal.
+    check(without_time(plain_said)[:1] == [f"{int(N) + 1:,} rows"],
+          f"after a plain virtual fill the label says {plain_said!r}, not the rows it holds")
     grown, said, seen = fill_and_look(executable, ["lbStandard", "lbVirtual"])
     for view in expected:
         check(seen[view] == expected[view], f"the list at the {view} differs from a plain virtual fill's")

@@ -14,16 +14,14 @@ address-space limit."""
 import time
 
 from harness import Program, check, run, wait_until
-from memorylimit import MESSAGES, dismiss_message, limit, outcome, rows_shown, shown_message, status_kb
+from memorylimit import (GIVE_BACK_N, MESSAGES, cap_short, dismiss_message, limit, outcome, rows_shown, shown_message,
+                         status_kb)
 from window import BUTTON, find_application, set_n, wait_idle
 
 RESERVE_MB = 16  # the room kept for the report
 PAINTING_MB = 4  # and for the toolkit's painting; the two may lie side by side, as one mapping
 ARENA_MB = 64  # the address space of one of the C library's heaps for threads
 IDLE_S = 31  # longer than Qt's thread pool lets an idle thread live by default
-# The cap, below what the program uses when the button is pressed: nothing more fits until the program
-# gives back the room it keeps for the report, which is then all the room there is.
-SHORT_MB = -4
 # A thread that starts anew needs a new stack, as when the C library has kept none of those that ended.
 NO_STACK_CACHE = {"GLIBC_TUNABLES": "glibc.pthread.stack_cache_size=0"}
 
@@ -52,7 +50,7 @@ def fill(program, button, n, what):
 
 def run_out(program, what):
     """Presses lbStandard for 1,000,000 lines with the address space capped, and dismisses the message."""
-    limit(program, SHORT_MB)
+    cap_short(program)
     program.click(*BUTTON["lbStandard"])
     result = outcome(program, what)
     limit(program, None)
@@ -80,13 +78,13 @@ def test(executable):
               f"{kept} MB kept for reports and painting, not {RESERVE_MB + PAINTING_MB}")
 
         # A small fill gives back the memory of the large ones, so that the next large one needs new memory.
-        fill(program, "lbStandard", 10000, "the fill before the idle time")
+        fill(program, "lbStandard", GIVE_BACK_N, "the fill before the idle time")
         set_n(program, "1000000")
         wait_idle(program)
         time.sleep(IDLE_S)
         run_out(program, f"a fill after {IDLE_S} s idle")
 
-        fill(program, "lbStandard", 10000, "the fill after the first message")
+        fill(program, "lbStandard", GIVE_BACK_N, "the fill after the first message")
         check(kept_mb(program) == RESERVE_MB + PAINTING_MB,
               "the room for reports is not taken back after the first report")
         set_n(program, "1000000")

@@ -46,10 +46,9 @@ def log_path(name):
 
 def status_text():
     """The label's text over AT-SPI: the description of the window's status bar."""
-    from atspi import Atspi, find, find_application
-    application = wait_until(lambda: find_application("listfill"), 20, "the program on the AT-SPI bus")
-    status = wait_until(lambda: find(application, Atspi.Role.STATUS_BAR), 10, "the label as a status bar")
-    return status.get_description()
+    import atspi
+    application = wait_until(lambda: atspi.find_application("listfill"), 20, "the program on the AT-SPI bus")
+    return atspi.status_text(atspi.status_bar(application))
 
 
 def spoken(text):
@@ -203,11 +202,15 @@ def message_shown():
 
 def out_of_memory(desk, orca, n):
     """A fill that runs out of memory: Orca speaks the message, and the label's "failed" once the
-    message box is dismissed with Return. The box is found over AT-SPI, as a screen reader finds it."""
-    from memorylimit import MESSAGES, limit
+    message box is dismissed with Return. A small fill first gives back the large fills' memory, so that
+    the capped fill needs new memory. The box is found over AT-SPI, as a screen reader finds it."""
+    from memorylimit import GIVE_BACK_N, MESSAGES, cap_short, limit
+    desk.set_n(GIVE_BACK_N)
+    desk.press("lbStandard")()
+    desk.settle()
     desk.set_n(n)
     press = desk.press("lbStandard")
-    limit(desk.program, -4)  # below what the program uses: only the room it keeps for the report is left
+    cap_short(desk.program)
     try:
         told = hear(orca, "the message box", press, lambda text: MESSAGES[0] in text)
         shown = wait_until(message_shown, 60, "the message box")
