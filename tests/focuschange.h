@@ -3,7 +3,9 @@
 
 #include <widgets/focusmark.h>
 
+#include <QColor>
 #include <QImage>
+#include <QPalette>
 #include <QRect>
 
 #include <algorithm>
@@ -58,4 +60,17 @@ inline TFocusChange MeasureFocusChange(const QImage &without, const QImage &with
 inline QRect InPicturePixels(const QRect &rect, qreal ratio)
 {
     return QRect(QPoint(int(rect.left() * ratio), int(rect.top() * ratio)), rect.size() * ratio);
+}
+
+// A dark palette as dark desktop themes have it: light text on dark grey, a deep blue selection.
+inline QPalette DarkPalette()
+{
+    QPalette dark(QColor(53, 53, 53));
+    dark.setColor(QPalette::Base, QColor(45, 45, 45));
+    dark.setColor(QPalette::Text, QColor(238, 238, 236));
+    dark.setColor(QPalette::WindowText, QColor(238, 238, 236));
+    dark.setColor(QPalette::ButtonText, QColor(238, 238, 236));
+    dark.setColor(QPalette::Highlight, QColor(21, 83, 158));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    return dark;
 }

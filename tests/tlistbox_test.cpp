@@ -354,19 +354,6 @@ TEST_F(ListBoxPaintTest, TheSelectedRowIsDrawnInTheHighlightColours)
         << "the selected row's text is not in the highlighted-text colour but " << strongest.name().toStdString();
 }
 
-// A dark palette as dark desktop themes have it: light text on dark grey, a deep blue selection.
-QPalette DarkPalette()
-{
-    QPalette dark(QColor(53, 53, 53));
-    dark.setColor(QPalette::Base, QColor(45, 45, 45));
-    dark.setColor(QPalette::Text, QColor(238, 238, 236));
-    dark.setColor(QPalette::WindowText, QColor(238, 238, 236));
-    dark.setColor(QPalette::ButtonText, QColor(238, 238, 236));
-    dark.setColor(QPalette::Highlight, QColor(21, 83, 158));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    return dark;
-}
-
 TEST(FocusMarkColour, StandsOutByTheGuidelinesContrastAgainstAnyBackground)
 {
     const struct

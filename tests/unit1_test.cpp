@@ -210,13 +210,7 @@ TEST_F(Form1Test, TabGoesFromTheListThroughTheButtonsToTheEntryAndBack)
 // scale.
 TEST_F(Form1Test, TheKeyboardFocusShowsAsADottedOutlineThatStandsOut)
 {
-    QPalette dark(QColor(53, 53, 53));
-    dark.setColor(QPalette::Base, QColor(45, 45, 45));
-    dark.setColor(QPalette::Text, QColor(238, 238, 236));
-    dark.setColor(QPalette::WindowText, QColor(238, 238, 236));
-    dark.setColor(QPalette::ButtonText, QColor(238, 238, 236));
-    dark.setColor(QPalette::Highlight, QColor(21, 83, 158));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
+    const QPalette dark = DarkPalette();
     const struct
     {
         const char *name;

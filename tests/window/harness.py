@@ -387,6 +387,20 @@ class Clipboard:
             self._display.flush()
 
 
+def set_xft_dpi(dpi):
+    """Sets Xft.dpi in the X server's resources, as a desktop does, for the programs started after it."""
+    connection = display.Display()
+    root = connection.screen().root
+    root.change_property(connection.intern_atom("RESOURCE_MANAGER"), Xatom.STRING, 8, f"Xft.dpi:\t{dpi}\n".encode())
+    connection.sync()
+    connection.close()
+
+
+def scaled(values, scale):
+    """A point, a size or a rectangle in the designed pixels, at the screen's scale."""
+    return tuple(round(value * scale) for value in values)
+
+
 def run(test):
     """Runs test(executable) and turns its outcome into an exit code for CTest."""
     try:

@@ -11,8 +11,7 @@ import time
 
 from atspi import Atspi, find, find_application, has_state
 from focus import FocusChange, Picture, luminance
-from harness import BUTTON, BUTTON_RECT, ENTRY, LIST, Program, check, run, wait_until
-from Xlib import Xatom, display
+from harness import BUTTON, BUTTON_RECT, ENTRY, LIST, Program, check, run, scaled, set_xft_dpi, wait_until
 
 CASES = [
     # name, Xft.dpi, the program's environment (GTK's own accessibility off: it would show the program twice)
@@ -21,19 +20,6 @@ CASES = [
     ("200 %", 192, {}),
 ]
 ROW_HEIGHT = 12
-
-
-def set_xft_dpi(dpi):
-    """Sets Xft.dpi in the X server's resources, as a desktop does, for the programs started after it."""
-    connection = display.Display()
-    root = connection.screen().root
-    root.change_property(connection.intern_atom("RESOURCE_MANAGER"), Xatom.STRING, 8, f"Xft.dpi:\t{dpi}\n".encode())
-    connection.sync()
-    connection.close()
-
-
-def scaled(values, scale):
-    return tuple(round(value * scale) for value in values)
 
 
 class Screen:

@@ -8,8 +8,7 @@ works it: the entry takes a new N, and each button fills the list with the right
 Needs a session bus, on which the AT-SPI bus is started on demand."""
 
 from atspi import Atspi, find, find_application
-from harness import BUTTON, ENTRY, Program, check, run, wait_until
-from Xlib import Xatom, display
+from harness import BUTTON, ENTRY, Program, check, run, scaled, set_xft_dpi, wait_until
 
 CASES = [
     # Xft.dpi, QT_SCALE_FACTOR, the scale the window is drawn at
@@ -19,19 +18,6 @@ CASES = [
     (144, "2", 3.0),
 ]
 DESIGNED = (284, 158)
-
-
-def set_xft_dpi(dpi):
-    """Sets Xft.dpi in the X server's resources, as a desktop does, for the programs started after it."""
-    connection = display.Display()
-    root = connection.screen().root
-    root.change_property(connection.intern_atom("RESOURCE_MANAGER"), Xatom.STRING, 8, f"Xft.dpi:\t{dpi}\n".encode())
-    connection.sync()
-    connection.close()
-
-
-def scaled(point, scale):
-    return tuple(round(value * scale) for value in point)
 
 
 def rows_in_view(list_box):
