@@ -339,12 +339,20 @@ class BellCounter:
                   "device_events": (0, 0), "errors": (0, 0), "client_started": False, "client_died": False}
         self._context = self._control.record_create_context(0, [record.AllClients], [ranges])
         self._control.sync()
+        self._recording = threading.Event()
         self._thread = threading.Thread(target=self._data.record_enable_context, args=(self._context, self._heard),
                                         daemon=True)
         self._thread.start()
+        # A bell rung before the server has begun to record would go unheard: the recording begins on the
+        # thread's own connection, which a busy machine may reach late.
+        if not self._recording.wait(10):
+            self.close()
+            raise Failure("the X server did not begin to record bells within 10 s")
 
     def _heard(self, reply):
-        if reply.category == record.FromClient:
+        if reply.category == record.StartOfData:
+            self._recording.set()
+        elif reply.category == record.FromClient:
             self.count += 1
 
     def close(self):

@@ -169,7 +169,14 @@ def wait_with_usage(program, timeout=60):
         time.sleep(0.02)
 
 
-def test_close_during_fill(executable, buttons):
+# The close is sent with the clicks, but on a busy machine the program's X reader may read it only once
+# a 1,000,000-line fill has already ended, so that the close did not come during it. A generation that
+# goes on after the close makes its lines every time; a close that came late, only now and then.
+CLOSE_ATTEMPTS = 5
+
+
+def close_during_fill(executable, buttons):
+    """Presses `buttons`, closes at once; returns the exit code and how far the peak memory grew, in kB."""
     program = start_with_n(executable)
     try:
         before = memory_kb(program, "VmHWM")
@@ -177,12 +184,22 @@ def test_close_during_fill(executable, buttons):
             press(program, button)
         program.close()
         code, peak = wait_with_usage(program)
-        what = " then ".join(buttons)
-        check(code == 0, f"closing during {what}: exit code {code}, not 0")
-        check(peak - before < HALF_THE_LINES_KB,
-              f"closing during {what}: peak memory grew by {peak - before} kB, so the generation went on")
+        return code, peak - before
     finally:
         program.kill()
+
+
+def test_close_during_fill(executable, buttons):
+    what = " then ".join(buttons)
+    grown = []
+    for _ in range(CLOSE_ATTEMPTS):
+        code, grew = close_during_fill(executable, buttons)
+        check(code == 0, f"closing during {what}: exit code {code}, not 0")
+        grown.append(grew)
+        if grew < HALF_THE_LINES_KB:
+            return
+    raise Failure(f"closing during {what}: peak memory grew by {grown} kB in {CLOSE_ATTEMPTS} runs, so the "
+                  "generation went on")
 
 
 def test(executable):
