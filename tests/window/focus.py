@@ -105,6 +105,21 @@ class FocusChange:
                 f"changed by 3:1 or more: {outline}")
 
 
+def outline_failures(comparisons, label):
+    """Judges pictures taken without and with the focus: each comparison (what, without, with, area,
+    (width, height)) must show a dotted outline changed by 3:1 or more around that size, and one around a
+    list's row no higher than the row. Returns what failed, each line led by `label`."""
+    failures = []
+    for what, without, with_, area, (width, height) in comparisons:
+        change = FocusChange(without, with_, area)
+        print(f"{label}, {what}: {change}")
+        if not change.outline_around(width, height):
+            failures.append(f"{label}, {what}: no dotted outline changed by 3:1 or more ({change})")
+        elif what.startswith("the list") and change.box[3] > height + 2:
+            failures.append(f"{label}, {what}: the outline is {change.box[3]} px high, more than a row")
+    return failures
+
+
 def arrow_rows(picture, area):
     """The count of arrow pixels in each row of `area`: those that stand out by 3 to 1 or more from the
     button's colour, the commonest in it, less any line that crosses the whole area (a frame's)."""

@@ -10,7 +10,7 @@ Needs a session bus, on which the AT-SPI bus is started on demand: the focus is 
 import time
 
 from atspi import Atspi, find, find_application, has_state
-from focus import FocusChange, Picture, luminance
+from focus import Picture, luminance, outline_failures
 from harness import BUTTON, BUTTON_RECT, ENTRY, LIST, Program, check, run, scaled, set_xft_dpi, wait_until
 
 CASES = [
@@ -95,13 +95,7 @@ def check_case(executable, name, dpi, env):
             ("lbStandard", second_button, first_button, areas["lbStandard"], areas["lbStandard"][2:]),
             ("lbVirtual", entry_again, second_button, areas["lbVirtual"], areas["lbVirtual"][2:]),
         ]
-        for what, without, with_, area, (width, height) in comparisons:
-            change = FocusChange(without, with_, area)
-            print(f"{name}, {what}: {change}")
-            if not change.outline_around(width, height):
-                failures.append(f"{name}, {what}: no dotted outline changed by 3:1 or more ({change})")
-            elif what.startswith("the list") and change.box[3] > height + 2:
-                failures.append(f"{name}, {what}: the outline is {change.box[3]} px high, more than a row")
+        failures += outline_failures(comparisons, name)
         program.close_and_expect_exit_0()
     finally:
         program.kill()

@@ -13,7 +13,7 @@ import subprocess
 import time
 
 from atspi import Atspi, find, find_application, has_state, press, text
-from focus import FocusChange, arrow_rows, luminance, points
+from focus import arrow_rows, luminance, outline_failures, points
 from harness import BUTTON_RECT, LIST, STEP_BUTTONS, check, run, wait_until
 from sway import Sway
 
@@ -111,13 +111,7 @@ def check_keys_and_focus(executable, compositor, keyboard, case, scale, env):
                         button_areas["lbStandard"][2:]),
                        ("lbVirtual", entry_focused, second_focused, button_areas["lbVirtual"],
                         button_areas["lbVirtual"][2:])]
-        for what, without, with_, area, (width, height) in comparisons:
-            change = FocusChange(without, with_, area)
-            print(f"sway, {case}, {what}: {change}")
-            if not change.outline_around(width, height):
-                failures.append(f"{what}: no dotted outline changed by 3:1 or more ({change})")
-            elif what.startswith("the list") and change.box[3] > height + 2:
-                failures.append(f"{what}: the outline is {change.box[3]} px high, more than a row")
+        failures += outline_failures(comparisons, f"sway, {case}")
         for way, area in STEP_BUTTONS.items():
             counts = arrow_rows(list_focused, scaled(area, scale))
             print(f"sway, {case}, {way} arrow: pixels in each row {counts}")
