@@ -194,7 +194,7 @@ public:
         FLabel->setGeometry(2, 102, 90, 48);
         FLabel->setWordWrap(true);
         FList->SetItemHeight(12);
-        FList->SetStyle(lbVirtual);
+        FList->Items().SetStyle(lbVirtual);
         FList->SetOnData([this](QWidget *, int index, QString &text) { RowText(index, text); });
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -211,7 +211,7 @@ private:
     void Fill(int rows)
     {
         const int n = FEntry->value();
-        FList->SetCount(0);
+        FList->Items().SetCount(0);
         if (FBlock) {
             PageHelpers::Forget(FBlock->Text());
             PageHelpers::Forget(FBlock->Ends());
@@ -219,7 +219,7 @@ private:
         FBlock = std::make_unique<TBlock>(); // a million lines' worth, as in the measurement above
         PageHelpers::Prefault(FBlock->Text(), FBlock->TextBytes, FBlock->Ends(), FBlock->EndsBytes);
         Generate(FBlock->Text(), FBlock->Ends(), n, true);
-        FList->SetCount(rows);
+        FList->Items().SetCount(rows);
         FLabel->setText(QStringLiteral("%1 rows").arg(rows));
     }
 

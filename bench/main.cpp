@@ -292,7 +292,7 @@ public:
             Add(standard ? kStandardEnd : kVirtualEnd, n, oursEnd, textbookEnd, u"ms");
 
             if (standard) {
-                listCopyBytes = double(form->ListBox1->RowBytes()) / form->ListBox1->Items().Count();
+                listCopyBytes = double(form->ListBox1->Items().RowBytes()) / form->ListBox1->Items().Count();
             } else {
                 const TStringList *lines = form->TextDataList();
                 dataListBytes = double(lines->Lines().AllocatedBytes()) / lines->Count();

@@ -8,7 +8,7 @@
 
 #include <QScopeGuard>
 
-TListFiller::TListFiller(IListBox &list, IEventPump &pump, IFillEvents &events)
+TListFiller::TListFiller(TListRows &list, IEventPump &pump, IFillEvents &events)
     : FList(list)
     , FPump(pump)
     , FEvents(events)
@@ -41,7 +41,7 @@ TFillResult TListFiller::Fill(TListBoxStyle style, TStringList &lines, int n)
 TFillResult TListFiller::Run(TListBoxStyle style, TStringList &lines, int n, quint64 fill, quint64 releases)
 {
     FList.SetStyle(style);
-    IListItems &items = FList.Items();
+    TListRows &items = FList.Items();
     items.Clear();
     bool generated = false;
     try {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <core/listboxapi.h>
+#include <core/tlistrows.h>
 
 #include <QtGlobal>
 
@@ -23,7 +23,7 @@ enum class TFillResult {
 class TListFiller
 {
 public:
-    TListFiller(IListBox &list, IEventPump &pump, IFillEvents &events);
+    TListFiller(TListRows &list, IEventPump &pump, IFillEvents &events);
 
     /// Fills the list in `style` with lines 0 to `n`, regenerated in `lines`. In the standard style the
     /// list gets its own copy of the lines, and its redrawing resumes even when it cannot take them all;
@@ -40,7 +40,7 @@ private:
     /// data list was released since `releases`.
     TFillResult Run(TListBoxStyle style, TStringList &lines, int n, quint64 fill, quint64 releases);
 
-    IListBox &FList;
+    TListRows &FList;
     IEventPump &FPump;
     IFillEvents &FEvents;
     quint64 FNewestFill = 0;

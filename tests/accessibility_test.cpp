@@ -161,7 +161,7 @@ TEST_P(ListAfterFill, ExposesEveryRowWithTheTextThatTheListShows)
         requested.push_back(index);
     });
     (Form.get()->*GetParam().button)->click();
-    ASSERT_EQ(Form->ListBox1->Style(), GetParam().style);
+    ASSERT_EQ(Form->ListBox1->Items().Style(), GetParam().style);
 
     QAccessibleInterface *list = List();
     EXPECT_EQ(list->role(), QAccessible::List);
@@ -209,9 +209,9 @@ TEST(ListRows, AreMadeOnlyWhenAskedForAndDroppedWithTheRowsOrTheList)
 {
     TEventRecorder recorder; // a screen reader is running
     auto list = std::make_unique<TListBox>();
-    list->SetStyle(lbVirtual);
+    list->Items().SetStyle(lbVirtual);
     list->SetOnData([](QWidget *, int index, QString &data) { data = QString::number(index); });
-    list->SetCount(1000000);
+    list->Items().SetCount(1000000);
     auto *accessible = dynamic_cast<TListBoxAccessible *>(Accessible(list.get()));
     ASSERT_NE(accessible, nullptr);
 
@@ -226,7 +226,7 @@ TEST(ListRows, AreMadeOnlyWhenAskedForAndDroppedWithTheRowsOrTheList)
     const QAccessible::Id oldRow = QAccessible::uniqueId(row);
     EXPECT_EQ(QAccessible::accessibleInterface(oldRow), row);
 
-    list->SetCount(10);
+    list->Items().SetCount(10);
     EXPECT_EQ(accessible->RowObjectCountForTests(), 0);
     EXPECT_EQ(QAccessible::accessibleInterface(oldRow), nullptr);
     EXPECT_EQ(accessible->rowCount(), 10);
@@ -240,9 +240,9 @@ TEST(ListRows, AreMadeOnlyWhenAskedForAndDroppedWithTheRowsOrTheList)
 TEST(ListRows, ReadAsEmptyWhenTheDataRequestFailsAndTheErrorIsShownAfterwards)
 {
     TListBox list;
-    list.SetStyle(lbVirtual);
+    list.Items().SetStyle(lbVirtual);
     list.SetOnData([](QWidget *, int, QString &) { throw EListError(QStringLiteral("no such line")); });
-    list.SetCount(3);
+    list.Items().SetCount(3);
     QStringList shown;
     ErrorReport->ShowExceptionForTests = [&shown](const QString &message) { shown.append(message); };
     const auto restore = qScopeGuard([] { ErrorReport->ShowExceptionForTests = nullptr; });
@@ -399,9 +399,9 @@ TEST(ListRows, AClientThatReadsEveryRowOfAMillionHoldsFewRowObjectsAndGivesThemB
     constexpr int Rows = 1000000;
     TListBox list;
     list.resize(200, 300);
-    list.SetStyle(lbVirtual);
+    list.Items().SetStyle(lbVirtual);
     list.SetOnData([](QWidget *, int index, QString &data) { data = ExpectedLine(index); });
-    list.SetCount(Rows);
+    list.Items().SetCount(Rows);
     auto *accessible = dynamic_cast<TListBoxAccessible *>(Accessible(&list));
     ASSERT_NE(accessible, nullptr);
     [[maybe_unused]] const long before = ResidentKiB(); // not compared under the address sanitizer
@@ -522,7 +522,7 @@ TEST_P(ButtonAccessibility, IsNamedByItsCaptionAndItsPressActionRunsTheFill)
 
     actions->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(QTest::qWaitFor([&] { return Form->ListBox1->Items().Count() == N + 1; }));
-    EXPECT_EQ(Form->ListBox1->Style(), GetParam().style);
+    EXPECT_EQ(Form->ListBox1->Items().Style(), GetParam().style);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, ButtonAccessibility,
@@ -657,7 +657,7 @@ TEST_F(WindowAccessibility, AFailedFillIsToldOnceItsMessageHasGone)
 {
     Form->Button1->setFocus();
     LineLimits limits;
-    limits.Limit(Form->ListBox1->RowsForTests(), 1234);
+    limits.Limit(Form->ListBox1->Items().LinesForTests(), 1234);
     // The error is shown in a modal window, as the message box is, which closes a little later, once
     // the outcome could have been told.
     QStringList toldWhileTheMessageShowed = {QStringLiteral("(no message showed)")};

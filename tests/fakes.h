@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The list box and the event pump that the filling code is tested against, without a window.
+// What the filling code is tested against, without a window: the list's own rows as the list box watches
+// them, and an event pump.
 
 #include <core/errors.h>
 #include <core/eventpump.h>
-#include <core/listboxapi.h>
 #include <core/tlistrows.h>
 #include <core/tstringlist.h>
 #include <fill/fillevents.h>
@@ -14,49 +14,33 @@
 
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
-/// A list box without a window, on the rows that the real one shows (TListRows), that also counts the
-/// calls the fills make: rows are assigned only while redrawing is stopped. Its virtual rows are the data
-/// list's lines, as the window answers them, and read empty once the data list is released.
-class FakeListBox : public IListBox, public IListItems
+/// Watches a list's rows as the list box does, without a window, and counts what it sees: standard rows
+/// must be replaced only while redrawing is stopped. It makes the rows' virtual rows the data list's lines,
+/// as the window answers them, which read empty once the data list is released.
+class ListRowsWatch
 {
 public:
-    explicit FakeListBox(const std::unique_ptr<TStringList> &dataList)
+    ListRowsWatch(TListRows &rows, const std::unique_ptr<TStringList> &dataList)
     {
-        FRows.SetRowText([&dataList](int index) { return dataList ? dataList->Strings(index) : QString(); });
+        rows.setObjectName(QStringLiteral("ListBox1"));
+        rows.SetRowText([&dataList](int index) { return dataList ? dataList->Strings(index) : QString(); });
+        QObject::connect(&rows, &TListRows::UpdateBegun, [this] { ++UpdateDepth; });
+        QObject::connect(&rows, &TListRows::UpdateEnded, [this] { --UpdateDepth; });
+        QObject::connect(&rows, &TListRows::RowsReplaced, [this, &rows] {
+            if (rows.Style() != lbStandard || rows.Count() == 0)
+                return;
+            ++Assigns;
+            EXPECT_GT(UpdateDepth, 0) << "rows copied while the list redraws itself";
+        });
     }
 
-    TListBoxStyle Style() const override { return FRows.Style(); }
-    void SetStyle(TListBoxStyle style) override { FRows.SetStyle(style); }
-    void SetCount(int count) override { FRows.SetCount(count, QStringLiteral("ListBox1")); }
-    IListItems &Items() override { return *this; }
-    qsizetype RowBytes() const override { return FRows.RowBytes(); }
-
-    int Count() const override { return FRows.Count(); }
-    QString Strings(int index) const override { return FRows.Strings(index); }
-    void Clear() override { FRows.Clear(); }
-    void BeginUpdate() override { ++UpdateDepth; }
-    void EndUpdate() override { --UpdateDepth; }
-    void Assign(const TStringList &lines) override
-    {
-        ++Assigns;
-        EXPECT_GT(UpdateDepth, 0) << "rows copied while the list redraws itself";
-        FRows.Assign(lines);
-    }
-
-    /// The rows of the standard style. A LineLimits on them makes the list refuse rows beyond a count,
-    /// as when memory runs out; the rows before the refused one stay.
-    const TTextStore &Rows() const { return FRows.LinesForTests(); }
-    /// BeginUpdate calls less EndUpdate calls.
+    /// Outermost BeginUpdate calls less outermost EndUpdate calls.
     int UpdateDepth = 0;
-    /// Calls of Assign.
+    /// Standard rows shown, by an Assign.
     int Assigns = 0;
-
-private:
-    TListRows FRows;
 };
 
 /// An event pump that counts its calls and runs OnCall, when set, at each one with the call's number,

@@ -174,7 +174,7 @@ TEST_P(ReportAfterAFailure, SaysFailedAndShowsNoFigures)
 INSTANTIATE_TEST_SUITE_P(, ReportAfterAFailure,
                          testing::Values(FailureCase{"ListRefusesARow",
                                                      [](TForm1 &form, LineLimits &limits) {
-                                                         limits.Limit(form.ListBox1->RowsForTests(), 50);
+                                                         limits.Limit(form.ListBox1->Items().LinesForTests(), 50);
                                                      },
                                                      u"行を挿入できません"},
                                          FailureCase{"MemoryRunsOutInTheGeneration",

@@ -67,7 +67,7 @@ protected:
     static void ExpectShows(TForm1 &form, TListBoxStyle style, int n)
     {
         ExpectDataLines(form, n + 1);
-        EXPECT_EQ(form.ListBox1->Style(), style);
+        EXPECT_EQ(form.ListBox1->Items().Style(), style);
         ASSERT_EQ(form.ListBox1->Items().Count(), n + 1);
         for (int i = 0; i <= n; ++i)
             ASSERT_EQ(form.ListBox1->Items().Strings(i), ExpectedLine(i)) << "row " << i;
@@ -255,7 +255,7 @@ TEST_F(Window, OutOfMemoryDuringFillKeepsLinesAndHandsNothingOver)
         EXPECT_EQ(errors, QStringList{QStringLiteral("メモリが不足しています")});
         errors.clear();
         ExpectDataLines(form, 20);
-        EXPECT_EQ(form.ListBox1->Style(), style);
+        EXPECT_EQ(form.ListBox1->Items().Style(), style);
         EXPECT_EQ(form.ListBox1->Items().Count(), 0);
 
         limits.Clear();

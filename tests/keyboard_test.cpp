@@ -80,7 +80,7 @@ TEST_P(KeyOnButton, RunsItsFillOnce)
     for (int i = 0; i < GetParam().tabs; ++i)
         Press(Qt::Key_Tab);
     Press(GetParam().key, GetParam().modifiers);
-    EXPECT_EQ(Form->ListBox1->Style(), GetParam().style);
+    EXPECT_EQ(Form->ListBox1->Items().Style(), GetParam().style);
     EXPECT_EQ(Form->ListBox1->Items().Count(), N + 1);
 
     // Held down, the key presses the button once, not again with each repeat.

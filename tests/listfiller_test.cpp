@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The two fills against a recording list and a pump that lets a test look in during the generation.
+// The two fills against the list's own rows, watched as the list box watches them, and a pump that lets a test
+// look in during the generation.
 
 #include "fakes.h"
 #include "linelimits.h"
@@ -36,7 +37,8 @@ public:
     }
 
     std::unique_ptr<TStringList> dataList = std::make_unique<TStringList>();
-    FakeListBox list{dataList};
+    TListRows list;
+    ListRowsWatch watch{list, dataList};
     FakePump pump;
     FakeFillEvents events;
     int n = 10000;
@@ -65,8 +67,8 @@ TEST_P(ListFillerRowsTest, ShowsLinesZeroToN)
     EXPECT_EQ(dataList->Count(), n + 1);
     EXPECT_EQ(list.Strings(0).toStdString(), "    000000");
     EXPECT_EQ(list.Strings(n).toStdString(), "    010000");
-    EXPECT_EQ(list.UpdateDepth, 0);
-    EXPECT_EQ(list.Assigns, GetParam() == lbStandard ? 1 : 0);
+    EXPECT_EQ(watch.UpdateDepth, 0);
+    EXPECT_EQ(watch.Assigns, GetParam() == lbStandard ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, ListFillerRowsTest, testing::Values(lbStandard, lbVirtual),
@@ -96,7 +98,7 @@ TEST_P(ListFillerSecondFillTest, StartsFromAnEmptyListInItsStyle)
         looked = true;
         EXPECT_EQ(list.Style(), GetParam().second);
         EXPECT_EQ(list.Count(), 0) << "rows left over when the generation started";
-        EXPECT_EQ(list.Rows().Count(), 0);
+        EXPECT_EQ(list.LinesForTests().Count(), 0);
         EXPECT_EQ(dataList->Count(), 1) << "the data list starts empty";
     };
     ASSERT_EQ(Fill(GetParam().second), TFillResult::Shown);
@@ -116,14 +118,14 @@ INSTANTIATE_TEST_SUITE_P(Styles, ListFillerSecondFillTest,
 TEST_F(ListFillerTest, ARefusedRowLeavesTheRowsSoFarAndResumesRedrawing)
 {
     LineLimits limits;
-    limits.Limit(list.Rows(), 4321);
+    limits.Limit(list.LinesForTests(), 4321);
     try {
         Fill(lbStandard);
         ADD_FAILURE() << "the fill went through";
     } catch (const EListError &e) {
         EXPECT_EQ(e.Message().toStdString(), "行を挿入できません");
     }
-    EXPECT_EQ(list.UpdateDepth, 0) << "redrawing not resumed";
+    EXPECT_EQ(watch.UpdateDepth, 0) << "redrawing not resumed";
     EXPECT_EQ(list.Count(), 4321);
     EXPECT_EQ(list.Strings(4320).toStdString(), "    004320");
     EXPECT_EQ(dataList->Count(), n + 1);
@@ -140,7 +142,7 @@ TEST_F(ListFillerTest, ADataListReleasedDuringTheGenerationIsLeftAloneAndTheNext
         EXPECT_EQ(Fill(style), TFillResult::Superseded);
         EXPECT_EQ(dataList, nullptr);
         EXPECT_EQ(list.Count(), 0) << "rows handed over without a data list";
-        EXPECT_EQ(list.UpdateDepth, 0);
+        EXPECT_EQ(watch.UpdateDepth, 0);
 
         pump.OnCall = nullptr;
         EXPECT_EQ(Fill(style), TFillResult::Shown);
@@ -218,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                {"started 21", "superseded", "started 8", "shown 8"}},
                     EventsCase{"Failed",
-                               [](ListFillerTest &t) { t.limits.emplace().Limit(t.list.Rows(), 3); },
+                               [](ListFillerTest &t) { t.limits.emplace().Limit(t.list.LinesForTests(), 3); },
                                {"started 21", "failed"}}),
     [](const testing::TestParamInfo<EventsCase> &info) { return info.param.name; });
 

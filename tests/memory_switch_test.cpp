@@ -73,7 +73,7 @@ protected:
     {
         ASSERT_EQ(form.ListBox1->Items().Count(), n + 1);
         ExpectLines([this](int i) { return form.ListBox1->Items().Strings(i); }, n + 1, "list");
-        EXPECT_EQ(form.ListBox1->RowBytes(), DataListBytes(n)) << "the list shares the data list's buffers";
+        EXPECT_EQ(form.ListBox1->Items().RowBytes(), DataListBytes(n)) << "the list shares the data list's buffers";
         ExpectDataList(n);
     }
 
@@ -81,7 +81,7 @@ protected:
     {
         ASSERT_EQ(form.ListBox1->Items().Count(), n + 1);
         EXPECT_EQ(form.ListBox1->Items().Strings(n), ExpectedLine(n));
-        EXPECT_EQ(form.ListBox1->RowBytes(), 0) << "the standard rows' memory is given back";
+        EXPECT_EQ(form.ListBox1->Items().RowBytes(), 0) << "the standard rows' memory is given back";
         ExpectDataList(n);
     }
 
@@ -114,8 +114,8 @@ TEST_P(MemorySwitch, FillRefillAndClearKeepEveryLineAndHoldExactlyWhatTheyNeed)
     bool canClose = true;
     form.FormCloseQuery(&form, canClose); // the data list is released
     EXPECT_EQ(form.TextDataList(), nullptr);
-    form.ListBox1->SetStyle(lbVirtual); // and the list its rows
-    EXPECT_EQ(form.ListBox1->RowBytes(), 0);
+    form.ListBox1->Items().SetStyle(lbVirtual); // and the list its rows
+    EXPECT_EQ(form.ListBox1->Items().RowBytes(), 0);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 

@@ -130,7 +130,8 @@ protected:
     }
 
     std::unique_ptr<TStringList> dataList = std::make_unique<TStringList>(); // as the window's show event leaves it
-    FakeListBox list{dataList};
+    TListRows list;
+    ListRowsWatch watch{list, dataList};
     FakePump pump;
     int n = 0;
     FakeFillEvents events;
@@ -162,7 +163,7 @@ TEST_P(Reentry, NewestFillWinsAndReleasedListIsLeftAlone)
     ASSERT_EQ(list.Items().Count(), c.rows);
     for (int i = 0; i < c.rows; ++i)
         ASSERT_EQ(list.Items().Strings(i), ExpectedLine(i)) << "row " << i;
-    EXPECT_EQ(list.UpdateDepth, 0);
+    EXPECT_EQ(watch.UpdateDepth, 0);
 
     for (const KeptList &kept : released) {
         ASSERT_EQ(kept.list->Count(), int(kept.lines.size())) << "a released data list was changed";

@@ -253,7 +253,7 @@ private:
     Snapshot Take() const
     {
         const TStringList *data = FWindow->TextDataList();
-        return {FPumps, FWindow->ListBox1->Style(), FWindow->ListBox1->Items().Count(), data,
+        return {FPumps, FWindow->ListBox1->Items().Style(), FWindow->ListBox1->Items().Count(), data,
                 data ? data->Count() : -1};
     }
 
@@ -268,7 +268,7 @@ private:
 
     void ExpectRows(TListBoxStyle style, int rows, bool textsEmpty) const
     {
-        EXPECT_EQ(FWindow->ListBox1->Style(), style);
+        EXPECT_EQ(FWindow->ListBox1->Items().Style(), style);
         ASSERT_EQ(FWindow->ListBox1->Items().Count(), rows);
         for (int i = 0; i < rows; ++i)
             ASSERT_EQ(FWindow->ListBox1->Items().Strings(i), textsEmpty ? QString() : ExpectedLine(i)) << "row " << i;

@@ -57,8 +57,8 @@ protected:
 
     void MakeVirtual(int count)
     {
-        list.SetStyle(lbVirtual);
-        list.SetCount(count);
+        list.Items().SetStyle(lbVirtual);
+        list.Items().SetCount(count);
         QApplication::processEvents();
         asked.clear();
     }
@@ -69,7 +69,7 @@ protected:
     bool WhollyInView(int row) const { return list.viewport()->rect().contains(list.ItemRect(row)); }
 
     TListBox list;
-    IListItems &items = list.Items();
+    TListRows &items = list.Items();
     std::vector<int> asked;
 };
 
@@ -90,7 +90,7 @@ TEST_F(ListBoxTest, StandardStyleKeepsCopiesInOrderAndAssignReplacesThem)
 
     items.Clear();
     EXPECT_EQ(items.Count(), 0);
-    EXPECT_EQ(list.RowBytes(), 0);
+    EXPECT_EQ(list.Items().RowBytes(), 0);
 }
 
 TEST_F(ListBoxTest, StandardRowsTakeAtMost26BytesEach)
@@ -99,14 +99,14 @@ TEST_F(ListBoxTest, StandardRowsTakeAtMost26BytesEach)
     AddLines(lines, 1000001);
     items.Assign(lines);
     ASSERT_EQ(items.Count(), 1000001);
-    EXPECT_LE(list.RowBytes(), 26 * qsizetype(items.Count()));
+    EXPECT_LE(list.Items().RowBytes(), 26 * qsizetype(items.Count()));
 }
 
 TEST_F(ListBoxTest, VirtualStyleKeepsOnlyACountAndAsksForEveryText)
 {
     MakeVirtual(1000000);
     EXPECT_EQ(items.Count(), 1000000);
-    EXPECT_EQ(list.RowBytes(), 0);
+    EXPECT_EQ(list.Items().RowBytes(), 0);
     EXPECT_EQ(items.Strings(999999), ExpectedLine(999999));
     EXPECT_EQ(asked, std::vector<int>{999999});
 }
@@ -118,23 +118,23 @@ TEST_F(ListBoxTest, ChangingTheStyleDropsTheRowsAndKeepingItKeepsThem)
     items.Assign(lines);
     list.SetItemIndex(300);
     list.SetTopIndex(250);
-    list.SetStyle(lbStandard);
+    list.Items().SetStyle(lbStandard);
     EXPECT_EQ(items.Count(), 500);
     EXPECT_EQ(list.ItemIndex(), 300);
     EXPECT_EQ(list.TopIndex(), 250);
 
-    list.SetStyle(lbVirtual);
+    list.Items().SetStyle(lbVirtual);
     EXPECT_EQ(items.Count(), 0);
-    EXPECT_EQ(list.RowBytes(), 0);
+    EXPECT_EQ(list.Items().RowBytes(), 0);
     // Nothing is left of the rows dropped: no selection, and nothing to scroll to.
     EXPECT_EQ(list.ItemIndex(), -1);
     EXPECT_EQ(list.TopIndex(), 0);
     EXPECT_EQ(list.verticalScrollBar()->maximum(), 0);
-    list.SetCount(7);
-    list.SetStyle(lbVirtual);
+    list.Items().SetCount(7);
+    list.Items().SetStyle(lbVirtual);
     EXPECT_EQ(items.Count(), 7);
 
-    list.SetStyle(lbStandard);
+    list.Items().SetStyle(lbStandard);
     EXPECT_EQ(items.Count(), 0);
 }
 
@@ -180,22 +180,22 @@ TEST_F(ListBoxTest, CountIsRefusedWithTheListsNameUnlessVirtualAndNotNegative)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        list.SetStyle(c.style);
+        list.Items().SetStyle(c.style);
         list.setObjectName(QString::fromUtf8(c.name));
         TStringList lines;
         AddLines(lines, 4);
         if (c.style == lbStandard)
             items.Assign(lines);
         else
-            list.SetCount(4);
+            list.Items().SetCount(4);
         try {
-            list.SetCount(c.count);
+            list.Items().SetCount(c.count);
             ADD_FAILURE() << "the count was set";
         } catch (const EListError &e) {
             EXPECT_EQ(e.Message().toStdString(), c.message);
         }
         EXPECT_EQ(items.Count(), 4) << "the list keeps the rows it had";
-        EXPECT_EQ(list.Style(), c.style);
+        EXPECT_EQ(list.Items().Style(), c.style);
     }
 }
 
@@ -204,7 +204,7 @@ TEST_F(ListBoxTest, ARefusedRowStopsTheCopyAndKeepsTheRowsBeforeIt)
     TStringList lines;
     AddLines(lines, 10);
     LineLimits limits;
-    limits.Limit(list.RowsForTests(), 3);
+    limits.Limit(list.Items().LinesForTests(), 3);
     try {
         items.Assign(lines);
         ADD_FAILURE() << "every row was taken";
@@ -540,8 +540,8 @@ TEST_F(ListBoxTest, AnErrorInADataRequestIsShownAfterThePaint)
             [](QWidget *, int index, QString &) { throw EListError(ErrorText::ListIndexOutOfBounds(index)); });
         failing.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&failing));
-        failing.SetStyle(lbVirtual);
-        failing.SetCount(1);
+        failing.Items().SetStyle(lbVirtual);
+        failing.Items().SetCount(1);
         failing.viewport()->repaint();
         EXPECT_TRUE(shown.isEmpty()) << "no message box in the middle of a paint";
     }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// A list's rows without any window: the styles' rules and the list's errors, which the list box and the
-// fills' fake list both rely on.
+// A list's rows without any window: the styles' rules, the list's errors, and the signals that the list box
+// redraws and scrolls by, which the fills and the list box both rely on.
 
 #include "datalines.h"
+#include "linelimits.h"
 #include "qtprinting.h"
 #include <core/errors.h>
 #include <core/tlistrows.h>
@@ -14,7 +15,9 @@
 
 #include <climits>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -31,7 +34,7 @@ void Assign(TListRows &rows, const QStringList &lines)
 void Virtual(TListRows &rows, int count)
 {
     rows.SetStyle(lbVirtual);
-    rows.SetCount(count, u"ListBox1"_s);
+    rows.SetCount(count);
 }
 
 // What the rows are after some steps, the last of which may be refused with the list's error: then the
@@ -52,6 +55,7 @@ protected:
     // Virtual rows read as "v" and their index, so that a row shows where its text came from.
     void SetUp() override
     {
+        rows.setObjectName(u"ListBox1"_s);
         rows.SetRowText([](int index) { return u"v%1"_s.arg(index); });
     }
 
@@ -106,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"TheVirtualStyleDropsTheStandardRows", kAB, kToVirtual, lbVirtual, {}},
         RowsCase{"TheCountAsksEachRowsText",
                  kToVirtual,
-                 [](TListRows &r) { r.SetCount(3, u"ListBox1"_s); },
+                 [](TListRows &r) { r.SetCount(3); },
                  lbVirtual,
                  {u"v0"_s, u"v1"_s, u"v2"_s}},
         RowsCase{
@@ -120,24 +124,27 @@ INSTANTIATE_TEST_SUITE_P(
                  kToVirtual,
                  lbVirtual,
                  {}},
-        RowsCase{"ACountOfZero", kThreeVirtual, [](TListRows &r) { r.SetCount(0, u"ListBox1"_s); }, lbVirtual, {}},
+        RowsCase{"ACountOfZero", kThreeVirtual, [](TListRows &r) { r.SetCount(0); }, lbVirtual, {}},
         RowsCase{"ClearDropsTheStandardRows", kAB, kClear, lbStandard, {}},
         RowsCase{"ClearDropsTheCountAndKeepsTheStyle", kThreeVirtual, kClear, lbVirtual, {}},
         RowsCase{"ACountInTheStandardStyleIsRefused",
                  kAB,
-                 [](TListRows &r) { r.SetCount(1, u"ListBox1"_s); },
+                 [](TListRows &r) { r.SetCount(1); },
                  lbStandard,
                  {u"a"_s, u""_s, u"b"_s},
                  "リストボックス (ListBox1) の Count を設定するには Virtual スタイルでなければなりません"},
         RowsCase{"ANegativeCountIsRefusedNamingTheList",
                  kThreeVirtual,
-                 [](TListRows &r) { r.SetCount(-1, u"Other"_s); },
+                 [](TListRows &r) {
+                     r.setObjectName(u"Other"_s);
+                     r.SetCount(-1);
+                 },
                  lbVirtual,
                  {u"v0"_s, u"v1"_s, u"v2"_s},
                  "Other.Count の値を設定しようとしてエラーが起きました"},
         RowsCase{"TheMostNegativeCountIsRefused",
                  kThreeVirtual,
-                 [](TListRows &r) { r.SetCount(INT_MIN, u"ListBox1"_s); },
+                 [](TListRows &r) { r.SetCount(INT_MIN); },
                  lbVirtual,
                  {u"v0"_s, u"v1"_s, u"v2"_s},
                  "ListBox1.Count の値を設定しようとしてエラーが起きました"},
@@ -157,6 +164,81 @@ TEST(ListRowsStyle, SetStyleTellsWhetherTheStyleChanged)
     EXPECT_FALSE(rows.SetStyle(lbVirtual));
     EXPECT_TRUE(rows.SetStyle(lbStandard));
 }
+
+// What the views watching the rows are told: each change of the rows once, also when memory runs out
+// midway (the rows so far are shown), nothing for a step that changes nothing or is refused, and only
+// the outermost of nested updates.
+struct SignalsCase
+{
+    const char *name;
+    std::function<void(TListRows &)> steps;
+    std::vector<std::string> told;
+};
+
+void PrintTo(const SignalsCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class ListRowsSignals : public testing::TestWithParam<SignalsCase>
+{
+};
+
+TEST_P(ListRowsSignals, TellEachChangeOnce)
+{
+    TListRows rows;
+    std::vector<std::string> told;
+    QObject::connect(&rows, &TListRows::RowsReplaced,
+                     [&] { told.push_back("replaced " + std::to_string(rows.Count())); });
+    QObject::connect(&rows, &TListRows::UpdateBegun, [&] { told.push_back("begun"); });
+    QObject::connect(&rows, &TListRows::UpdateEnded, [&] { told.push_back("ended"); });
+    try {
+        GetParam().steps(rows);
+    } catch (const EListError &) {
+        told.push_back("refused");
+    }
+    EXPECT_EQ(told, GetParam().told);
+}
+
+const auto kFiveLines = [](TListRows &r) { Assign(r, {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}); };
+
+INSTANTIATE_TEST_SUITE_P(Steps, ListRowsSignals,
+                         testing::Values(SignalsCase{"Assign", kFiveLines, {"replaced 5"}},
+                                         SignalsCase{"AssignThatRunsOutOfMemory",
+                                                     [](TListRows &r) {
+                                                         LineLimits limits;
+                                                         limits.Limit(r.LinesForTests(), 3);
+                                                         kFiveLines(r);
+                                                     },
+                                                     {"replaced 3", "refused"}},
+                                         SignalsCase{"Clear", kClear, {"replaced 0"}},
+                                         SignalsCase{"TheSameStyle", kStandard, {}},
+                                         SignalsCase{"AnotherStyle", kToVirtual, {"replaced 0"}},
+                                         SignalsCase{"Count", kThreeVirtual, {"replaced 0", "replaced 3"}},
+                                         SignalsCase{"RefusedCount", [](TListRows &r) { r.SetCount(3); }, {"refused"}},
+                                         SignalsCase{"RefusedAssign",
+                                                     [](TListRows &r) {
+                                                         r.SetStyle(lbVirtual);
+                                                         kAB(r);
+                                                     },
+                                                     {"replaced 0", "refused"}},
+                                         SignalsCase{"NestedUpdates",
+                                                     [](TListRows &r) {
+                                                         r.BeginUpdate();
+                                                         r.BeginUpdate();
+                                                         kAB(r);
+                                                         r.EndUpdate();
+                                                         r.EndUpdate();
+                                                     },
+                                                     {"begun", "replaced 3", "ended"}},
+                                         SignalsCase{"AnEndWithoutABegin",
+                                                     [](TListRows &r) {
+                                                         r.EndUpdate();
+                                                         r.BeginUpdate();
+                                                         r.EndUpdate();
+                                                     },
+                                                     {"begun", "ended"}}),
+                         [](const testing::TestParamInfo<SignalsCase> &info) { return std::string(info.param.name); });
 
 TEST(ListRowsStyle, VirtualRowsWithoutARowTextReadEmpty)
 {

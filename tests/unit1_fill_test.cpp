@@ -56,7 +56,7 @@ protected:
 
     TForm1 form;
     TListBox &list = *form.ListBox1;
-    IListItems &items = list.Items();
+    TListRows &items = list.Items();
     QStringList messages;
     std::vector<std::pair<int, QString>> answers;
 };
@@ -79,7 +79,7 @@ TEST_P(WindowRowsTest, ShowsLinesZeroToNAndEndReachesLineN)
     const int n = GetParam().n;
     Fill(GetParam().press, n);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
-    EXPECT_EQ(list.Style(), GetParam().press == Press::Standard ? lbStandard : lbVirtual);
+    EXPECT_EQ(list.Items().Style(), GetParam().press == Press::Standard ? lbStandard : lbVirtual);
     ASSERT_EQ(items.Count(), n + 1);
     EXPECT_EQ(form.TextDataList()->Count(), n + 1);
     EXPECT_EQ(items.Strings(0).toStdString(), "    000000");
@@ -130,7 +130,7 @@ TEST_P(WindowSecondPressTest, EmptiesTheListBeforeGenerating)
     QTimer::singleShot(0, &form, [&] {
         dataLines = form.TextDataList()->Count();
         rows = items.Count();
-        style = list.Style();
+        style = list.Items().Style();
     });
     const int n = 1000000;
     Fill(GetParam().second, n);
@@ -155,7 +155,7 @@ TEST_F(WindowFillTest, ARowTheListCannotTakeIsReportedAndTheProgramGoesOn)
     std::vector<int> rowsAtPaint;
     PaintWatcher watcher(list.viewport(), [&] { rowsAtPaint.push_back(items.Count()); });
     LineLimits limits;
-    limits.Limit(list.RowsForTests(), 1234);
+    limits.Limit(list.Items().LinesForTests(), 1234);
     Fill(Press::Standard, 10000);
 
     EXPECT_EQ(messages, QStringList{QStringLiteral("行を挿入できません")});

@@ -187,7 +187,7 @@ TEST_F(Form1Test, TheEntryShowsItsLargestValueInFull)
 
 TEST_F(Form1Test, StartsWithAnEmptyStandardListFocusedAndTheEntryAt50000)
 {
-    EXPECT_EQ(FForm->ListBox1->Style(), lbStandard);
+    EXPECT_EQ(FForm->ListBox1->Items().Style(), lbStandard);
     EXPECT_EQ(FForm->ListBox1->Items().Count(), 0);
     EXPECT_EQ(FForm->SpinEdit1->text(), u"50000"_s);
     EXPECT_EQ(FForm->SpinEdit1->Value(), 50'000);
@@ -321,7 +321,7 @@ TEST_F(Form1Test, AnErrorInAFillIsReportedAndTheWindowGoesOn)
 {
     FForm->SpinEdit1->SetValue(10'000);
     LineLimits limits;
-    limits.Limit(FForm->ListBox1->RowsForTests(), 100);
+    limits.Limit(FForm->ListBox1->Items().LinesForTests(), 100);
 
     QTest::mouseClick(FForm->Button1, Qt::LeftButton);
 

@@ -15,18 +15,14 @@ bool TListRows::SetStyle(TListBoxStyle style)
     return true;
 }
 
-void TListRows::SetCount(int count, const QString &listName)
+void TListRows::SetCount(int count)
 {
     if (FStyle != lbVirtual)
-        throw EListError(ErrorText::CountNeedsVirtualStyle(listName));
+        throw EListError(ErrorText::CountNeedsVirtualStyle(objectName()));
     if (count < 0)
-        throw EListError(ErrorText::CountRejected(listName));
+        throw EListError(ErrorText::CountRejected(objectName()));
     FVirtualCount = count;
-}
-
-int TListRows::Count() const
-{
-    return FStyle == lbVirtual ? FVirtualCount : int(FLines.Count());
+    Q_EMIT RowsReplaced();
 }
 
 QString TListRows::Strings(int index) const
@@ -42,6 +38,20 @@ void TListRows::Clear()
 {
     FLines.Clear();
     FVirtualCount = 0;
+    Q_EMIT RowsReplaced();
+}
+
+void TListRows::BeginUpdate()
+{
+    if (FUpdateCount++ == 0)
+        Q_EMIT UpdateBegun();
+}
+
+void TListRows::EndUpdate()
+{
+    if (FUpdateCount == 0 || --FUpdateCount > 0)
+        return;
+    Q_EMIT UpdateEnded();
 }
 
 void TListRows::Assign(const TStringList &lines)
@@ -51,6 +61,11 @@ void TListRows::Assign(const TStringList &lines)
     try {
         FLines.Assign(lines.Lines());
     } catch (const std::bad_alloc &) {
+        Q_EMIT RowsReplaced(); // the rows copied before memory ran out stay, and are shown
         throw EListError(ErrorText::CannotInsertLine());
+    } catch (...) {
+        Q_EMIT RowsReplaced();
+        throw;
     }
+    Q_EMIT RowsReplaced();
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <widgets/tlistbox.h>
 
-#include <core/errors.h>
 #include <widgets/errorreport.h>
 #include <widgets/focusmark.h>
 
@@ -20,18 +19,11 @@ TListBox::TListBox(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setBackgroundRole(QPalette::Base);
     verticalScrollBar()->setSingleStep(1);
-}
-
-void TListBox::SetStyle(TListBoxStyle style)
-{
-    if (FRows.SetStyle(style))
-        RowsReplaced();
-}
-
-void TListBox::SetCount(int count)
-{
-    FRows.SetCount(count, objectName());
-    RowsReplaced();
+    // The rows' errors name the list as the form names it.
+    connect(this, &QObject::objectNameChanged, &FRows, [this](const QString &name) { FRows.setObjectName(name); });
+    connect(&FRows, &TListRows::RowsReplaced, this, &TListBox::RowsReplaced);
+    connect(&FRows, &TListRows::UpdateBegun, this, [this] { setUpdatesEnabled(false); });
+    connect(&FRows, &TListRows::UpdateEnded, this, &TListBox::UpdateEnded);
 }
 
 void TListBox::SetOnData(TDataHandler handler)
@@ -47,50 +39,13 @@ void TListBox::SetOnData(TDataHandler handler)
     });
 }
 
-int TListBox::Count() const
+void TListBox::UpdateEnded()
 {
-    return FRows.Count();
-}
-
-QString TListBox::Strings(int index) const
-{
-    return FRows.Strings(index);
-}
-
-void TListBox::Clear()
-{
-    FRows.Clear();
-    RowsReplaced();
-}
-
-void TListBox::BeginUpdate()
-{
-    if (FUpdateCount++ == 0)
-        setUpdatesEnabled(false);
-}
-
-void TListBox::EndUpdate()
-{
-    if (FUpdateCount == 0 || --FUpdateCount > 0)
-        return;
     setUpdatesEnabled(true);
     // New rows may bring the scroll bar in, which narrows the rows. The scroll area does that from its
     // event queue; done first, it leaves the one repaint the last one.
     QCoreApplication::sendPostedEvents(this);
     repaint();
-}
-
-void TListBox::Assign(const TStringList &lines)
-{
-    if (FRows.Style() != lbStandard)
-        throw EListError(ErrorText::CannotInsertLine());
-    try {
-        FRows.Assign(lines);
-    } catch (...) {
-        RowsReplaced(); // the rows copied before memory ran out stay
-        throw;
-    }
-    RowsReplaced();
 }
 
 void TListBox::SetItemIndex(int index)
@@ -208,7 +163,7 @@ void TListBox::UpdateScrollRange()
 QString TListBox::RowText(int index) const
 {
     try {
-        return Strings(index);
+        return FRows.Strings(index);
     } catch (...) {
         HandleExceptionLater(std::current_exception());
         return {};

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <core/listboxapi.h>
 #include <core/tlistrows.h>
 #include <widgets/tshownrows.h>
 
@@ -13,10 +12,11 @@
 /// A list of single-line rows with one selection, drawn by the list itself; it paints only the rows in
 /// view. The two styles differ only in where a row's text comes from: in the standard style the list
 /// keeps its own copy of every row, in the virtual style it keeps a count and calls its data handler for a
-/// row's text (SetOnData). Its rows are a TListRows.
+/// row's text (SetOnData). Its rows are its model, a TListRows (Items()), which the fills fill: the list
+/// watches it and repaints and scrolls as the rows change.
 /// It raises the toolkit's accessibility events for its rows (selection, focus, rows replaced), naming a row
 /// by its child among ShownRows(); what assistive technology reads is TListBoxAccessible's.
-class TListBox : public QAbstractScrollArea, public IListBox, private IListItems
+class TListBox : public QAbstractScrollArea
 {
     Q_OBJECT
     Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
@@ -27,11 +27,9 @@ public:
 
     explicit TListBox(QWidget *parent = nullptr);
 
-    TListBoxStyle Style() const override { return FRows.Style(); }
-    void SetStyle(TListBoxStyle style) override;
-    void SetCount(int count) override;
-    IListItems &Items() override { return *this; }
-    const IListItems &Items() const { return *this; }
+    /// The rows: the model that the list shows, with the style, the count and the items.
+    TListRows &Items() { return FRows; }
+    const TListRows &Items() const { return FRows; }
 
     /// The selected row, or -1 when none is.
     int ItemIndex() const { return FItemIndex; }
@@ -53,10 +51,6 @@ public:
     QString RowText(int index) const;
     /// Where row `index` lies, in the coordinates of the viewport that the rows are drawn on.
     QRect ItemRect(int index) const;
-    /// The memory that the list holds for its rows, in bytes: the copy of the rows in the standard style.
-    qsizetype RowBytes() const override { return FRows.RowBytes(); }
-    /// The list's own copy of its rows in the standard style, for tests that make its memory run out.
-    const TTextStore &RowsForTests() const { return FRows.LinesForTests(); }
     /// What answers the text of a row in the virtual style, called at once whenever one is needed.
     void SetOnData(TDataHandler handler);
 
@@ -71,13 +65,9 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    int Count() const override;
-    QString Strings(int index) const override;
-    void Clear() override;
-    void BeginUpdate() override;
-    void EndUpdate() override;
-    void Assign(const TStringList &lines) override;
-
+    int Count() const { return FRows.Count(); }
+    /// The outermost EndUpdate of the rows: redraws at once.
+    void UpdateEnded();
     int RowAt(int y) const;
     int WholeRowsInView() const;
     void MakeVisible(int index);
@@ -89,5 +79,4 @@ private:
     TListRows FRows;
     int FItemIndex = -1;
     int FItemHeight = 12;
-    int FUpdateCount = 0;
 };
