@@ -20,10 +20,11 @@ step() { # step <preset whose result a failure marks> <command>...
     "$@" || printf -v "$preset" FAILED
 }
 
-step release cmake --preset release
+# Every tool is installed, so a test left out for want of one is a failure, not a quiet skip.
+step release cmake --preset release -DLISTFILL_REQUIRE_TEST_TOOLS=ON
 step release cmake --build --preset release
 mkdir -p build
-(cmake --preset asan && cmake --build --preset asan) >build/asan-build.log 2>&1 &
+(cmake --preset asan -DLISTFILL_REQUIRE_TEST_TOOLS=ON && cmake --build --preset asan) >build/asan-build.log 2>&1 &
 asan_build=$!
 [ "$release" = FAILED ] || step release ctest --preset release --label-exclude alone
 wait "$asan_build" || asan=FAILED
