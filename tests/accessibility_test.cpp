@@ -244,8 +244,7 @@ TEST(ListRows, ReadAsEmptyWhenTheDataRequestFailsAndTheErrorIsShownAfterwards)
     list.SetOnData([](QWidget *, int, QString &) { throw EListError(QStringLiteral("no such line")); });
     list.Items().SetCount(3);
     QStringList shown;
-    ErrorReport->ShowExceptionForTests = [&shown](const QString &message) { shown.append(message); };
-    const auto restore = qScopeGuard([] { ErrorReport->ShowExceptionForTests = nullptr; });
+    const ShownMessages catching(shown);
 
     EXPECT_EQ(Accessible(&list)->child(2)->text(QAccessible::Name), QString());
     EXPECT_TRUE(shown.isEmpty()); // not while a screen reader waits for the answer
@@ -661,7 +660,7 @@ TEST_F(WindowAccessibility, AFailedFillIsToldOnceItsMessageHasGone)
     // The error is shown in a modal window, as the message box is, which closes a little later, once
     // the outcome could have been told.
     QStringList toldWhileTheMessageShowed = {QStringLiteral("(no message showed)")};
-    ErrorReport->ShowExceptionForTests = [&](const QString &) {
+    const ShownMessages showing([&](const QString &) {
         QDialog message(Form.get());
         QTimer::singleShot(300, &message, [&] {
             toldWhileTheMessageShowed = Recorder.Told();
@@ -669,8 +668,7 @@ TEST_F(WindowAccessibility, AFailedFillIsToldOnceItsMessageHasGone)
         });
         message.exec();
         Form->activateWindow(); // as the window system does once the message has gone
-    };
-    const auto restore = qScopeGuard([] { ErrorReport->ShowExceptionForTests = nullptr; });
+    });
     TEventRecorder::Events().clear();
     Form->Button1->click();
     limits.Clear();

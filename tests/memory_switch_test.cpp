@@ -8,6 +8,7 @@
 
 #include "addressspace.h"
 #include "expectedlines.h"
+#include "widgettest.h"
 #include <app/unit1.h>
 #include <core/podbuffer.h>
 #include <widgets/tapplication.h>
@@ -51,13 +52,11 @@ class MemorySwitch : public testing::TestWithParam<SwitchCase>
 protected:
     void SetUp() override
     {
-        ErrorReport->ShowExceptionForTests = [this](const QString &message) { messages << message; };
         form.Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         form.SpinEdit1->SetValue(GetParam().n);
         ASSERT_EQ(form.SpinEdit1->Value(), GetParam().n);
     }
-    void TearDown() override { ErrorReport->ShowExceptionForTests = nullptr; }
 
     // Every row of the list, or of the data list, read back against the line it must be.
     void ExpectLines(const std::function<QString(int)> &line, int count, const char *what)
@@ -93,8 +92,9 @@ protected:
         EXPECT_EQ(lines->Lines().AllocatedBytes(), DataListBytes(n)) << "reserved from N in one piece";
     }
 
-    TForm1 form;
     QStringList messages;
+    ShownMessages shown{messages};
+    TForm1 form;
 };
 
 TEST_P(MemorySwitch, FillRefillAndClearKeepEveryLineAndHoldExactlyWhatTheyNeed)
@@ -151,9 +151,9 @@ TEST_P(RepeatedFills, HoldNoMoreMemoryRoundAfterRound)
     // or the toolkit's painting thread, late on a busy machine), whose stack is 8 MiB. The faults this
     // guards against add a whole block of lines at every round, 23 MiB or more.
     constexpr long long kMargin = 32 << 20;
-    TForm1 form;
     QStringList messages;
-    ErrorReport->ShowExceptionForTests = [&messages](const QString &message) { messages << message; };
+    const ShownMessages catching(messages);
+    TForm1 form;
     form.Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     long long settled = 0;
@@ -171,7 +171,6 @@ TEST_P(RepeatedFills, HoldNoMoreMemoryRoundAfterRound)
                 << "round " << round << ": " << ((now - settled) >> 20) << " MiB more than after round " << kSettled;
         }
     }
-    ErrorReport->ShowExceptionForTests = nullptr;
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 

@@ -14,6 +14,7 @@
 #include "expectedlines.h"
 #include "linelimits.h"
 #include "qtprinting.h"
+#include "widgettest.h"
 #include <app/unit1.h>
 #include <widgets/beep.h>
 #include <widgets/tapplication.h>
@@ -350,7 +351,7 @@ TEST(Stress, RandomInterferenceKeepsEveryInvariant)
     const int sequences = int(EnvironmentNumber("LISTFILL_STRESS_SEQUENCES", kDefaultSequences));
     std::cout << "seed " << seed << std::endl; // for replaying a run that crashes
     Stress stress(seed);
-    ErrorReport->ShowExceptionForTests = [&stress](const QString &message) { stress.ShowExceptionForTests(message); };
+    const ShownMessages showing([&stress](const QString &message) { stress.ShowExceptionForTests(message); });
     Application->ProcessMessagesForTests = [&stress] { stress.OnPump(); };
     BeepForTests = [] {};
 
@@ -363,7 +364,6 @@ TEST(Stress, RandomInterferenceKeepsEveryInvariant)
     const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::cout << run << " sequences in " << took << " s, seed " << seed << ": " << stress.Summary() << '\n';
 
-    ErrorReport->ShowExceptionForTests = nullptr;
     Application->ProcessMessagesForTests = nullptr;
     BeepForTests = nullptr;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "qtprinting.h"
+#include "widgettest.h"
 #include <core/errors.h>
 #include <widgets/tapplication.h>
 #include <widgets/tbutton.h>
@@ -29,13 +30,8 @@ namespace {
 class ErrorHandlerTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ErrorReport->ShowExceptionForTests = [this](const QString &message) { FMessages << message; };
-    }
-    void TearDown() override { ErrorReport->ShowExceptionForTests = nullptr; }
-
     QStringList FMessages;
+    ShownMessages FShown{FMessages};
 };
 
 // Runs the event loop until `done` is set, for at most a few seconds.
@@ -175,14 +171,13 @@ TEST(ErrorHandler, AReportThatFailsGoesToStandardErrorInOneLine)
         {"other standard error", std::make_exception_ptr(std::runtime_error("disk on fire")),
          "tapplication_test: disk on fire\n"},
     };
-    ErrorReport->ShowExceptionForTests = [](const QString &) { throw std::bad_alloc(); };
+    const ShownMessages failing([](const QString &) { throw std::bad_alloc(); });
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         testing::internal::CaptureStderr();
         HandleException(c.error);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
     }
-    ErrorReport->ShowExceptionForTests = nullptr;
 }
 
 // Counts the turns of the event loop: it posts itself an event, and each turn delivers the one posted

@@ -7,6 +7,7 @@
 #include "linelimits.h"
 #include "paintwatcher.h"
 #include "qtprinting.h"
+#include "widgettest.h"
 #include <core/errors.h>
 #include <core/tstringlist.h>
 #include <widgets/tapplication.h>
@@ -531,8 +532,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, ListBoxVisibleRowsTest,
 TEST_F(ListBoxTest, AnErrorInADataRequestIsShownAfterThePaint)
 {
     QStringList shown;
-    ErrorReport->ShowExceptionForTests = [&shown](const QString &message) { shown << message; };
-    const auto restore = qScopeGuard([] { ErrorReport->ShowExceptionForTests = nullptr; });
+    const ShownMessages catching(shown);
     {
         TListBox failing;
         failing.resize(100, 60);

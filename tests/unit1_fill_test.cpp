@@ -5,6 +5,7 @@
 #include "linelimits.h"
 #include "paintwatcher.h"
 #include "qtprinting.h"
+#include "widgettest.h"
 #include <app/unit1.h>
 #include <widgets/tapplication.h>
 
@@ -38,7 +39,6 @@ class WindowFillTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ErrorReport->ShowExceptionForTests = [this](const QString &message) { messages << message; };
         form.ListBox1->SetOnData([this](QWidget *control, int index, QString &data) {
             form.ListBox1Data(control, index, data);
             answers.emplace_back(index, data);
@@ -46,7 +46,6 @@ protected:
         form.Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     }
-    void TearDown() override { ErrorReport->ShowExceptionForTests = nullptr; }
 
     void Fill(Press press, int n)
     {
@@ -54,10 +53,11 @@ protected:
         (press == Press::Standard ? form.Button1 : form.Button2)->click();
     }
 
+    QStringList messages;
+    ShownMessages shown{messages};
     TForm1 form;
     TListBox &list = *form.ListBox1;
     TListRows &items = list.Items();
-    QStringList messages;
     std::vector<std::pair<int, QString>> answers;
 };
 

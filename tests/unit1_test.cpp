@@ -29,17 +29,12 @@ class Form1Test : public testing::Test
 protected:
     void SetUp() override
     {
-        ErrorReport->ShowExceptionForTests = [this](const QString &message) { FMessages << message; };
         FForm = std::make_unique<TForm1>();
         FDataListBeforeShow = FForm->TextDataList();
         ASSERT_TRUE(ShowActive(*FForm));
     }
 
-    void TearDown() override
-    {
-        FForm.reset();
-        ErrorReport->ShowExceptionForTests = nullptr;
-    }
+    void TearDown() override { FForm.reset(); }
 
     // Resizes the client area and lets the layout follow; the window may keep a minimum size.
     void ResizeClient(QSize size)
@@ -56,6 +51,7 @@ protected:
     std::unique_ptr<TForm1> FForm;
     const TStringList *FDataListBeforeShow = nullptr;
     QStringList FMessages;
+    ShownMessages FShown{FMessages};
 };
 
 TEST_F(Form1Test, ControlsStartAtTheirDesignedPlaces)

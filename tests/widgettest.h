@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <widgets/errorreport.h>
 #include <widgets/tapplication.h>
 #include <widgets/tform.h>
 
@@ -12,6 +13,24 @@
 
 #include <functional>
 #include <map>
+
+/// While it lives, the error report's messages are not shown in message boxes but added to a list of the
+/// test's, or handed to an action of the test's own; after it, they are shown again, whatever the test did.
+class ShownMessages
+{
+public:
+    explicit ShownMessages(QStringList &into)
+        : ShownMessages([&into](const QString &message) { into << message; })
+    {
+    }
+    explicit ShownMessages(std::function<void(const QString &message)> show)
+    {
+        ErrorReport->ShowExceptionForTests = std::move(show);
+    }
+    ~ShownMessages() { ErrorReport->ShowExceptionForTests = nullptr; }
+    ShownMessages(const ShownMessages &) = delete;
+    ShownMessages &operator=(const ShownMessages &) = delete;
+};
 
 /// Shows a form through TForm::Show, which lays it out first, and waits until it is the active window,
 /// so that it has the keyboard focus.
@@ -36,7 +55,6 @@ class ScriptedPumpTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ErrorReport->ShowExceptionForTests = [this](const QString &message) { errors << message; };
         Application->ProcessMessagesForTests = [this] {
             const auto action = atPump.find(++pumps);
             if (action != atPump.end())
@@ -44,13 +62,10 @@ protected:
         };
     }
 
-    void TearDown() override
-    {
-        Application->ProcessMessagesForTests = nullptr;
-        ErrorReport->ShowExceptionForTests = nullptr;
-    }
+    void TearDown() override { Application->ProcessMessagesForTests = nullptr; }
 
     std::map<int, std::function<void()>> atPump;
     int pumps = 0;
     QStringList errors;
+    ShownMessages shown{errors};
 };
