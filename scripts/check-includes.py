@@ -1,21 +1,24 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Checks the includes between the project's own C++ files: no circle between files, and each folder
-reaching only the folders below it. A file's header and source count as one unit (x.h, x.cpp, and
-x_<platform>.cpp), so a circle through a source file is found too. Prints each circle or crossing and
-fails on any; --graph prints the units' includes instead."""
+reaching only the folders of the layers it reaches, as the build tells them in layers.json (see
+listfill_layer() in the top-level CMakeLists.txt). A file's header and source count as one unit (x.h, x.cpp,
+and x_<platform>.cpp), so a circle through a source file is found too. Prints each circle or crossing and
+fails on any; --graph prints the units' includes instead.
+
+Usage: check-includes.py [--graph] [<layers.json>], by default build/release/layers.json."""
+import json
 import re
 import sys
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
+LAYERS_FILE = next((a for a in sys.argv[1:] if not a.startswith('--')), ROOT / 'build/release/layers.json')
+LAYERS = json.loads(Path(LAYERS_FILE).read_text(encoding='utf-8'))
 # An include prefix and the folder it names.
-PREFIXES = {'core': 'platform/core', 'toolkit': 'platform/toolkit', 'widgets': 'platform/widgets',
-            'fill': 'fill', 'app': 'app'}
+PREFIXES = {prefix: layer['folder'] for prefix, layer in LAYERS.items()}
 # What each folder may include, besides itself; a folder missing here (tests, bench) may include any.
-ALLOWED = {'platform/core': set(), 'platform/toolkit': {'platform/core'},
-           'platform/widgets': {'platform/core', 'platform/toolkit'}, 'fill': {'platform/core'},
-           'app': {'platform/core', 'platform/toolkit', 'platform/widgets', 'fill'}}
+ALLOWED = {layer['folder']: {PREFIXES[r] for r in layer['reaches']} for layer in LAYERS.values()}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Test include_roots: the compiler refuses an include from a layer above. Builds, in one run of the
-build tool, each case's source (tests/CMakeLists.txt), a source of a lower layer's library that includes
-first a header of its own layer and then one of a layer above, and checks that each fails on the second
-include, not found, and on nothing else.
+"""Test include_roots: the compiler refuses an include from a layer that a layer does not reach. Builds,
+in one run of the build tool, each case's source (tests/CMakeLists.txt), a source of a layer's library that
+includes first a header of its own layer and then one of a layer it does not reach, and checks that each
+fails on the second include, not found, and on nothing else.
 
 Arguments: the build folder, then one TARGET=HEADER a case."""
 import re
