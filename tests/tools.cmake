@@ -20,12 +20,13 @@ endforeach()
 find_file(GOTHIC_FONT ipagp.ttf PATHS /usr/share/fonts PATH_SUFFIXES opentype/ipafont-gothic truetype/ipafont-gothic)
 find_file(DEJAVU_FONT DejaVuSans.ttf PATHS /usr/share/fonts PATH_SUFFIXES truetype/dejavu)
 # Qt's private headers, through which two tests reach the toolkit as a session manager and a screen reader do.
-set(GUI_PRIVATE_HEADERS GUI_PRIVATE_HEADERS-NOTFOUND)
-if(TARGET Qt6::GuiPrivate)
-    get_target_property(gui_private_dirs Qt6::GuiPrivate INTERFACE_INCLUDE_DIRECTORIES)
-    list(FILTER gui_private_dirs EXCLUDE REGEX "^\\$<")
-    find_path(GUI_PRIVATE_HEADERS qpa/qplatformintegration.h PATHS ${gui_private_dirs} NO_DEFAULT_PATH)
-endif()
+# Found by compiling with them, as Qt versions tell their folder differently.
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_LIBRARIES Qt6::GuiPrivate)
+set(CMAKE_REQUIRED_QUIET ON)
+check_cxx_source_compiles("#include <qpa/qplatformintegration.h>\nint main() { return 0; }" GUI_PRIVATE_HEADERS)
+unset(CMAKE_REQUIRED_LIBRARIES)
+unset(CMAKE_REQUIRED_QUIET)
 # Qt's GTK platform theme, which the focus tests' dark palette comes through.
 find_file(GTK_THEME_PLUGIN libqgtk3.so PATHS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}/platformthemes NO_DEFAULT_PATH)
 # The window tests need the X and AT-SPI bindings that scripts/deps.sh installs for the system's own
