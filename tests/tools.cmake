@@ -19,14 +19,28 @@ endforeach()
 # The gothic face that stands in for the window's font, and DejaVu Sans, which the cost label is also drawn in.
 find_file(GOTHIC_FONT ipagp.ttf PATHS /usr/share/fonts PATH_SUFFIXES opentype/ipafont-gothic truetype/ipafont-gothic)
 find_file(DEJAVU_FONT DejaVuSans.ttf PATHS /usr/share/fonts PATH_SUFFIXES truetype/dejavu)
-# Qt's private headers, through which two tests reach the toolkit as a session manager and a screen reader do.
-# Found by compiling with them, as Qt versions tell their folder differently.
-include(CheckCXXSourceCompiles)
-set(CMAKE_REQUIRED_LIBRARIES Qt6::GuiPrivate)
-set(CMAKE_REQUIRED_QUIET ON)
-check_cxx_source_compiles("#include <qpa/qplatformintegration.h>\nint main() { return 0; }" GUI_PRIVATE_HEADERS)
-unset(CMAKE_REQUIRED_LIBRARIES)
-unset(CMAKE_REQUIRED_QUIET)
+# Qt's private headers, through which two tests reach the toolkit as a session manager and a screen reader
+# do. Where they are, a source that includes one is compiled, as Qt versions tell their folder differently;
+# where they or what their target links are missing, that compile cannot even be set up.
+find_path(GUI_PRIVATE_DIR qpa/qplatformintegration.h
+          PATHS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_HEADERS}/QtGui/${Qt6Gui_VERSION}/QtGui NO_DEFAULT_PATH)
+set(gui_private_usable ${GUI_PRIVATE_DIR})
+get_target_property(gui_private_links Qt6::GuiPrivate INTERFACE_LINK_LIBRARIES)
+foreach(link IN LISTS gui_private_links)
+    if(NOT TARGET ${link})
+        set(gui_private_usable FALSE)
+    endif()
+endforeach()
+set(GUI_PRIVATE_HEADERS FALSE)
+if(gui_private_usable)
+    include(CheckCXXSourceCompiles)
+    set(CMAKE_REQUIRED_LIBRARIES Qt6::GuiPrivate)
+    set(CMAKE_REQUIRED_QUIET ON)
+    check_cxx_source_compiles("#include <qpa/qplatformintegration.h>\nint main() { return 0; }" GUI_PRIVATE_COMPILES)
+    set(GUI_PRIVATE_HEADERS ${GUI_PRIVATE_COMPILES})
+    unset(CMAKE_REQUIRED_LIBRARIES)
+    unset(CMAKE_REQUIRED_QUIET)
+endif()
 # Qt's GTK platform theme, which the focus tests' dark palette comes through.
 find_file(GTK_THEME_PLUGIN libqgtk3.so PATHS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}/platformthemes NO_DEFAULT_PATH)
 # The window tests need the X and AT-SPI bindings that scripts/deps.sh installs for the system's own
