@@ -8,7 +8,7 @@
 
 #include <QScopeGuard>
 
-TListFiller::TListFiller(IListBox &list, IEventPump &pump, IFillEvents &events)
+TListFiller::TListFiller(IListBox &list, TEventPump &pump, IFillEvents &events)
     : FList(list)
     , FPump(pump)
     , FEvents(events)
