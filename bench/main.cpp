@@ -33,10 +33,11 @@ constexpr int kMinN = 10000, kMaxN = 1000000; // the number entry's limits
 constexpr int kTargetN = kMaxN; // the N that the targets are set for
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
-class TNoPump final : public IEventPump
+// The pump's policy with no toolkit behind it: what the generation costs without the events.
+class TNoPump final : public TEventPump
 {
-public:
-    void ProcessMessages() override {}
+protected:
+    void AskToolkit() override {}
 };
 
 struct TOptions
@@ -86,7 +87,7 @@ std::unique_ptr<TForm1> NewForm(int n)
     return form;
 }
 
-double OursGeneration(int n, IEventPump &pump)
+double OursGeneration(int n, TEventPump &pump)
 {
     TStringList lines;
     SettleHeap();

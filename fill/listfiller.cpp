@@ -8,7 +8,7 @@
 
 #include <QScopeGuard>
 
-TListFiller::TListFiller(TListRows &list, IEventPump &pump, IFillEvents &events)
+TListFiller::TListFiller(TListRows &list, TEventPump &pump, IFillEvents &events)
     : FList(list)
     , FPump(pump)
     , FEvents(events)

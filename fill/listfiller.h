@@ -5,7 +5,7 @@
 
 #include <QtGlobal>
 
-class IEventPump;
+class TEventPump;
 class IFillEvents;
 class TStringList;
 
@@ -23,7 +23,7 @@ enum class TFillResult {
 class TListFiller
 {
 public:
-    TListFiller(TListRows &list, IEventPump &pump, IFillEvents &events);
+    TListFiller(TListRows &list, TEventPump &pump, IFillEvents &events);
 
     /// Fills the list in `style` with lines 0 to `n`, regenerated in `lines`. In the standard style the
     /// list gets its own copy of the lines, and its redrawing resumes even when it cannot take them all;
@@ -41,7 +41,7 @@ private:
     TFillResult Run(TListBoxStyle style, TStringList &lines, int n, quint64 fill, quint64 releases);
 
     TListRows &FList;
-    IEventPump &FPump;
+    TEventPump &FPump;
     IFillEvents &FEvents;
     quint64 FNewestFill = 0;
     quint64 FReleases = 0;

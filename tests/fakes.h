@@ -44,19 +44,24 @@ public:
 };
 
 /// An event pump that counts its calls and runs OnCall, when set, at each one with the call's number,
-/// counted from 1: the place where a test plays the window's events.
-class FakePump : public IEventPump
+/// counted from 1: the place where a test plays the window's events. None is counted off.
+class FakePump : public TEventPump
 {
 public:
-    void ProcessMessages() override
+    FakePump()
     {
-        ++Calls;
-        if (OnCall)
-            OnCall(Calls);
+        ProcessMessagesForTests = [this] {
+            ++Calls;
+            if (OnCall)
+                OnCall(Calls);
+        };
     }
 
     int Calls = 0;
     std::function<void(int call)> OnCall;
+
+protected:
+    void AskToolkit() override {}
 };
 
 /// Fill events written down as words in the order they come: "started 11", "superseded",

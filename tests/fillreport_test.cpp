@@ -105,7 +105,7 @@ TEST_P(ReportAfterAFill, GivesTheRowsTheTimeAndWhatTheListHolds)
 // The standard list shares the data list's 201 ten-character lines: 4,020 bytes of text with 32 of room
 // for a padded copy of the last, and 804 of offsets.
 INSTANTIATE_TEST_SUITE_P(, ReportAfterAFill,
-                         testing::Values(StyleCase{"Standard", lbStandard, u"list 4.9 KB"},
+                         testing::Values(StyleCase{"Standard", lbStandard, u"list 2.8 KB"},
                                          StyleCase{"Virtual", lbVirtual, u"list 0 B"}),
                          [](const testing::TestParamInfo<StyleCase> &info) { return info.param.name; });
 

@@ -217,7 +217,7 @@ TEST_P(GenerationUnderAddressSpaceLimit, ReservesGrowsOrKeepsTheLinesMade)
 
 INSTANTIATE_TEST_SUITE_P(Limits, GenerationUnderAddressSpaceLimit,
                          testing::Values(AddressSpaceCase{"RoomForTheWholeReservation", 64, true},
-                                         AddressSpaceCase{"TooLittleForItInOnePiece", 18, false}),
+                                         AddressSpaceCase{"TooLittleForItInOnePiece", 10, false}),
                          [](const testing::TestParamInfo<AddressSpaceCase> &info) {
                              return std::string(info.param.name);
                          });

@@ -31,14 +31,14 @@ qsizetype Held(qsizetype bytes)
 }
 
 constexpr qsizetype kMiB = qsizetype(PodMemory::kMappedFrom);
-// The line ends take 4 bytes a line, the text 20 bytes a line below a million, and the data list's
-// text 32 bytes more for the padded copy of its last line.
+// The line ends take 4 bytes a line, the text 10 bytes a line below a million (a byte a character), and
+// the data list's text 16 bytes more for the padded copy of its last line.
 constexpr int kEndsSwitch = int(kMiB / 4) - 1; // N + 1 = 262,144 lines: line ends of exactly 1 MiB
-constexpr int kDataTextSwitch = int((kMiB - 32 + 19) / 20) - 1; // the first N whose data text is mapped
+constexpr int kDataTextSwitch = int((kMiB - 16 + 9) / 10) - 1; // the first N whose data text is mapped
 
 qsizetype DataListBytes(int n)
 {
-    return Held(qsizetype(n + 1) * 20 + 32) + Held(qsizetype(n + 1) * 4);
+    return Held(qsizetype(n + 1) * 10 + 16) + Held(qsizetype(n + 1) * 4);
 }
 
 struct SwitchCase

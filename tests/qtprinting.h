@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QAnyStringView>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -18,6 +19,11 @@ inline void PrintTo(QStringView text, std::ostream *out)
 inline void PrintTo(const QString &text, std::ostream *out)
 {
     PrintTo(QStringView(text), out);
+}
+
+inline void PrintTo(QAnyStringView text, std::ostream *out)
+{
+    *out << '"' << text.toString().toStdString() << '"';
 }
 
 inline void PrintTo(const QSize &size, std::ostream *out)

@@ -11,7 +11,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -92,9 +95,9 @@ TEST(StringList, RunningOutOfMemoryLeavesTheListAsItWas)
     EXPECT_EQ(LinesOf(list), (QStringList{u"a"_s, u"b"_s}));
 }
 
-// A data list of a million lines must cost little more than the text itself: 20 bytes of UTF-16 and
-// a 4-byte end offset a line, plus what sits unused after growing.
-TEST(StringList, AMillionLinesTakeAtMost26BytesALine)
+// A data list of a million lines must cost little more than the text itself: its 10 or 11 Latin-1
+// characters a byte each and a 4-byte end offset a line, plus what sits unused after growing.
+TEST(StringList, AMillionLinesTakeAtMost15BytesALine)
 {
     TStringList list;
     for (int i = 0; i <= 1'000'000; ++i)
@@ -103,7 +106,7 @@ TEST(StringList, AMillionLinesTakeAtMost26BytesALine)
     std::cout << "data list of " << list.Count() << " lines: " << list.Lines().AllocatedBytes() << " bytes, "
               << bytesPerLine << " a line\n";
     RecordProperty("BytesPerLine", std::to_string(bytesPerLine));
-    EXPECT_LE(bytesPerLine, 26.0);
+    EXPECT_LE(bytesPerLine, 15.0);
     EXPECT_EQ(list.Strings(1'000'000), QStringLiteral("    1000000"));
 }
 
@@ -132,7 +135,7 @@ TEST(TextStore, AssignReplacesWithCopiesInTheMemoryTheyNeed)
     qsizetype characters = 0;
     for (qsizetype i = 0; i < copy.Count(); ++i)
         characters += copy.Line(i).size();
-    const qsizetype needed = characters * 2 + copy.Count() * 4;
+    const qsizetype needed = characters + copy.Count() * 4; // Latin-1: a byte a character
     EXPECT_GE(copy.AllocatedBytes(), needed);
     EXPECT_LE(copy.AllocatedBytes(), needed + 2 * sysconf(_SC_PAGESIZE)); // at most a page rounded up each
 
@@ -172,23 +175,95 @@ TEST(TextStore, ClearGivesTheMemoryBack)
     }
 }
 
-// AppendPadded reads a fixed block past the line's end and stores it whole: the lines must read back
+// The padded appends read a fixed block past the line's end and store it whole: the lines must read back
 // as they were given, and the store's end must not be written past, wherever its room runs out.
 TEST(TextStore, PaddedAppendsKeepEachLineAsGiven)
 {
-    std::vector<char16_t> block(size_t(TTextStore::kPadded), u'#');
+    for (const bool latin1 : {true, false}) {
+        SCOPED_TRACE(latin1 ? "Latin-1" : "UTF-16");
+        std::vector<char16_t> block(size_t(TTextStore::kPadded), u'#');
+        std::vector<char> bytes(size_t(TTextStore::kPadded), '#');
+        TTextStore store;
+        QStringList expected;
+        for (int i = 0; i < 70'000; ++i) { // through several steps of growth, onto mapped pages
+            const qsizetype length = i % (TTextStore::kPadded + 1);
+            const QString line = QString::number(i).leftJustified(length, latin1 ? u'x' : u'\u4e00', true);
+            if (latin1) {
+                const QByteArray text = line.toLatin1();
+                std::copy(text.cbegin(), text.cend(), bytes.begin());
+                store.AppendLatin1Padded(bytes.data(), length);
+            } else {
+                std::copy(line.utf16(), line.utf16() + length, block.begin());
+                store.AppendPadded(block.data(), length);
+            }
+            expected << line;
+        }
+        store.Append(QString(40, u'x')); // longer than the padded block
+        expected << QString(40, u'x');
+        EXPECT_EQ(LinesOf(store), expected);
+    }
+}
+
+// Lines whose characters all fit Latin-1 take a byte a character, those that don't their UTF-16, mixed in
+// any order and at any offset: each reads back exactly as it was given, through growth, onto mapped
+// pages and copied, and the Latin-1 lines cost no more than a byte a character.
+TEST(TextStore, MixedLatin1AndWiderLinesReadBackExactly)
+{
+    const QString kinds[] = {
+        u""_s,
+        u"a"_s, // odd: the next wide line begins past a byte of padding
+        u"\u4e00"_s, // the first character past Latin-1 ...
+        u"\u00ff"_s, // ... and the last within it
+        u"    000000"_s,
+        u"caf\u00e9 \u00a0\u00bf"_s, // Latin-1 past ASCII
+        u"\u0100"_s,
+        QString(QChar(0)) + u"nul"_s, // a zero character is text like any other
+        u"\U0001F600 surrogates"_s,
+        u"\u30ea\u30b9\u30c8 %1"_s,
+        u"0123456789abcdefXYZ"_s, // longer than a padded copy
+    };
     TTextStore store;
+    TStringList list;
     QStringList expected;
-    for (int i = 0; i < 70'000; ++i) { // through several steps of growth, onto mapped pages
-        const qsizetype length = i % (TTextStore::kPadded + 1);
-        const QString line = QString::number(i).leftJustified(length, u'x', true);
-        std::copy(line.utf16(), line.utf16() + length, block.begin());
-        store.AppendPadded(block.data(), length);
+    for (int i = 0; i < 40'000; ++i) {
+        const QString &kind = kinds[size_t(i) % std::size(kinds)];
+        const QString line = kind.contains(u"%1") ? kind.arg(i) : kind;
+        store.Append(line);
+        AddLine(list, line);
         expected << line;
     }
-    store.Append(QString(40, u'x')); // longer than the padded block
-    expected << QString(40, u'x');
-    EXPECT_EQ(LinesOf(store), expected);
+    ASSERT_EQ(LinesOf(store), expected);
+    ASSERT_EQ(LinesOf(list), expected);
+    // Held as Latin-1 exactly where every character fits; UTF-16 where not, readable in place.
+    for (qsizetype i = 0; i < store.Count(); ++i) {
+        const bool fits =
+            std::all_of(expected[i].cbegin(), expected[i].cend(), [](QChar c) { return c.unicode() < 0x100; });
+        store.Line(i).visit([&](auto view) {
+            if constexpr (std::is_same_v<decltype(view), QStringView>) {
+                EXPECT_FALSE(fits) << "line " << i << " held wide";
+                EXPECT_EQ(quintptr(view.data()) % alignof(char16_t), 0u) << "line " << i;
+            } else {
+                EXPECT_TRUE((std::is_same_v<decltype(view), QLatin1String>)) << "line " << i;
+                EXPECT_TRUE(fits) << "line " << i << " held as Latin-1";
+            }
+        });
+    }
+
+    TTextStore copy;
+    copy.Assign(store);
+    EXPECT_EQ(LinesOf(copy), expected);
+    TTextStore fromList;
+    fromList.Assign(list.Lines());
+    EXPECT_EQ(LinesOf(fromList), expected);
+
+    TTextStore latin1Only;
+    qsizetype characters = 0;
+    for (int i = 0; i < 300'000; ++i) {
+        const QString line = u"\u00e9t\u00e9 %1"_s.arg(i);
+        latin1Only.Append(line);
+        characters += line.size();
+    }
+    EXPECT_LE(latin1Only.AllocatedBytes(), (characters + latin1Only.Count() * 4) * 17 / 16 + 2 * sysconf(_SC_PAGESIZE));
 }
 
 // Reserving from N makes each buffer exactly as large as the lines need; when that much can't be had
@@ -213,13 +288,13 @@ TEST_P(TextStoreReserve, HoldsWhatItReservedOrGrows)
     store.Reserve(c.reservedLines, c.reservedUnits);
     for (int i = 0; i < kLines; ++i) {
         const QString line = ExpectedLine(i);
-        store.AppendPadded(reinterpret_cast<const char16_t *>(QString(line + QString(16, u' ')).utf16()), 10);
+        store.AppendLatin1Padded(QString(line + QString(16, u' ')).toLatin1().constData(), 10);
     }
     ASSERT_EQ(store.Count(), kLines);
     EXPECT_EQ(store.Line(0), u"    000000");
     EXPECT_EQ(store.Line(kLines - 1), u"    299999");
     const qsizetype page = sysconf(_SC_PAGESIZE);
-    const qsizetype exact = kLines * 4 + (kLines * 10 + TTextStore::kPadded) * 2;
+    const qsizetype exact = kLines * 4 + kLines * 10 + TTextStore::kPadded;
     if (c.inOnePiece) {
         EXPECT_GE(store.AllocatedBytes(), exact);
         EXPECT_LE(store.AllocatedBytes(), exact + 2 * page);

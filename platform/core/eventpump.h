@@ -1,19 +1,27 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-/// Lets the window's waiting events be handled in the middle of long work.
-class IEventPump
+#include <chrono>
+#include <functional>
+
+/// Lets the window's waiting events be handled in the middle of long work, which calls Pump after each
+/// of its steps, tens of millions of times a second at most. The policy, in this one class:
+/// - the toolkit is asked to handle the waiting events (AskToolkit) once kInterval has passed since it
+///   last was, so that input waits no longer than about that;
+/// - the clock is read only every so many calls, a number kept aimed at one reading every ten to forty
+///   microseconds, and Pump counts the calls in between off inline, so that a call costs next to nothing.
+class TEventPump
 {
 public:
-    virtual ~IEventPump() = default;
+    using Clock = std::chrono::steady_clock;
+    /// How often the toolkit is asked, at most.
+    static constexpr Clock::duration kInterval = std::chrono::microseconds(250);
 
-    /// Lets the window's waiting events be handled, when it is time to (see TThrottledPump, the one
-    /// implementation: most calls return at once), and never waits for new ones.
-    virtual void ProcessMessages() = 0;
+    virtual ~TEventPump() = default;
 
-    /// What long work calls after each of its steps: ProcessMessages, unless the pump has said that its
-    /// next calls would return at once anyway, in which case this counts one of them off inline, without
-    /// the call. Returns whether ProcessMessages ran, the only time events can have been handled.
+    /// What long work calls after each of its steps: counts the call off inline while the clock need not
+    /// be read, else ProcessMessages. Returns whether ProcessMessages ran, the only time events can have
+    /// been handled.
     bool Pump()
     {
         if (FCallsToSkip > 0) {
@@ -24,21 +32,29 @@ public:
         return true;
     }
 
-    /// Long work calls this before its first step, so that its first Pump calls ProcessMessages.
+    /// Lets the window's waiting events be handled when it is time to (most calls return at once), and
+    /// never waits for new ones.
+    void ProcessMessages();
+
+    /// Long work calls this before its first step, so that its first Pump reaches ProcessMessages.
     void Restart() { FCallsToSkip = 0; }
 
+    /// Runs instead of ProcessMessages' own work, when set, at every call, none counted off: tests script
+    /// what happens at each pump.
+    std::function<void()> ProcessMessagesForTests;
+
 protected:
-    /// Says that the next `calls` calls would find nothing to do in ProcessMessages.
-    void SkipCalls(int calls) { FCallsToSkip = calls; }
-    /// For ProcessMessages called directly: counts one skipped call off, and says whether there was one.
-    bool TakeSkippedCall()
-    {
-        if (FCallsToSkip == 0)
-            return false;
-        --FCallsToSkip;
-        return true;
-    }
+    /// Has the toolkit handle the events waiting, and returns without waiting for new ones.
+    virtual void AskToolkit() = 0;
+    /// The clock the policy goes by.
+    virtual Clock::time_point Now() const { return Clock::now(); }
 
 private:
+    // Aims the number of calls a clock reading at the readings' window, given the reading just taken.
+    void Aim(Clock::time_point now) noexcept;
+
     int FCallsToSkip = 0;
+    int FCallsPerClockRead = 1;
+    Clock::time_point FLastClockRead;
+    Clock::time_point FLastAsk;
 };

@@ -120,23 +120,36 @@ qsizetype TIntFormat::TotalLength(int first, int last) const
     return total;
 }
 
-TIntCounter::TIntCounter(const TIntFormat &format, int first)
+bool TIntFormat::IsLatin1() const
+{
+    const auto fits = [](char16_t c) { return c < 0x100; };
+    return std::all_of(FPrefix.cbegin(), FPrefix.cend(), fits) && std::all_of(FSuffix.cbegin(), FSuffix.cend(), fits);
+}
+
+template <class Char>
+TBasicIntCounter<Char>::TBasicIntCounter(const TIntFormat &format, int first)
     : FValue(first)
 {
     Q_ASSERT(first >= 0);
+    Q_ASSERT(sizeof(Char) == sizeof(char16_t) || format.IsLatin1());
     // Room for the longest text, one more digit, and a padded read past it.
-    FText.assign(size_t(format.MaxLength() + 1 + 16), u' ');
-    FLength = format.Write(first, FText.data());
+    std::u16string text(size_t(format.MaxLength() + 1 + 16), u' ');
+    FLength = format.Write(first, text.data());
+    FText.assign(text.cbegin(), text.cend()); // Latin-1 narrows to its bytes
     FDigitsBegin = qsizetype(format.FPrefix.size());
     FDigitsEnd = FLength - qsizetype(format.FSuffix.size());
 }
 
-void TIntCounter::Widen()
+template <class Char>
+void TBasicIntCounter<Char>::Widen()
 {
-    char16_t *const text = FText.data();
+    Char *const text = FText.data();
     std::copy_backward(text + FDigitsEnd, text + FLength, text + FLength + 1);
-    text[FDigitsEnd] = u'0';
-    text[FDigitsBegin] = u'1';
+    text[FDigitsEnd] = Char('0');
+    text[FDigitsBegin] = Char('1');
     ++FDigitsEnd;
     ++FLength;
 }
+
+template class TBasicIntCounter<char16_t>;
+template class TBasicIntCounter<char>;

@@ -23,8 +23,12 @@ public:
     /// The code units that the texts for `first`, first + 1, ..., `last` take together; 0 <= first.
     qsizetype TotalLength(int first, int last) const;
 
+    /// Whether every text that Write can produce fits Latin-1, a byte a character.
+    bool IsLatin1() const;
+
 private:
-    friend class TIntCounter;
+    template <class Char>
+    friend class TBasicIntCounter;
 
     struct TParts;
     static TParts Parse(QStringView format);
@@ -37,27 +41,29 @@ private:
 
 /// The texts that a TIntFormat gives for a value and each one after it, each made from the one before
 /// by counting its decimal digits up in place, as an odometer does: a few instructions a value instead of
-/// a division for every two digits.
-class TIntCounter
+/// a division for every two digits. In UTF-16 (TIntCounter), or a byte a character (TLatin1IntCounter)
+/// for a format whose texts fit Latin-1.
+template <class Char>
+class TBasicIntCounter
 {
 public:
-    /// Starts at the text for `first`, which is 0 or more.
-    TIntCounter(const TIntFormat &format, int first);
+    /// Starts at the text for `first`, which is 0 or more; for Latin-1, `format` must be IsLatin1().
+    TBasicIntCounter(const TIntFormat &format, int first);
 
     int Value() const { return FValue; }
-    /// The text for Value(), of which at least 16 code units past its end can be read.
-    const char16_t *Text() const { return FText.data(); }
+    /// The text for Value(), of which at least 16 characters past its end can be read.
+    const Char *Text() const { return FText.data(); }
     qsizetype Length() const { return FLength; }
-    /// How many code units can be read from Text(); only tests ask.
+    /// How many characters can be read from Text(); only tests ask.
     qsizetype ReadableForTests() const { return qsizetype(FText.size()); }
 
     /// Moves on to the text for Value() + 1; Value() must be below the largest int.
     void Next()
     {
         ++FValue;
-        char16_t *digit = FText.data() + FDigitsEnd;
-        while (*--digit == u'9') {
-            *digit = u'0';
+        Char *digit = FText.data() + FDigitsEnd;
+        while (*--digit == Char('9')) {
+            *digit = Char('0');
             if (digit == FText.data() + FDigitsBegin) {
                 Widen();
                 return;
@@ -70,9 +76,12 @@ private:
     // All digits were nines and are zeros now: a one goes in front of them, the suffix moves right.
     void Widen();
 
-    std::u16string FText;
+    std::basic_string<Char> FText;
     qsizetype FDigitsBegin;
     qsizetype FDigitsEnd;
     qsizetype FLength;
     int FValue;
 };
+
+using TIntCounter = TBasicIntCounter<char16_t>;
+using TLatin1IntCounter = TBasicIntCounter<char>;

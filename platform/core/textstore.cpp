@@ -9,9 +9,14 @@
 #include <limits>
 
 namespace {
-constexpr qsizetype kMaxEnd = qsizetype(std::numeric_limits<quint32>::max());
-// Lines appended into reserved memory tell the helpers how far they have come every this many code units.
-constexpr qsizetype kPaceEvery = qsizetype(256) << 10;
+constexpr qsizetype kMaxEnd = qsizetype(std::numeric_limits<qint32>::max());
+// Lines appended into reserved memory tell the helpers how far they have come every this many bytes.
+constexpr qsizetype kPaceEvery = qsizetype(512) << 10;
+
+bool FitsLatin1(QStringView line)
+{
+    return std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x100; });
+}
 } // namespace
 
 void TTextStore::UpdateFastLimits()
@@ -20,32 +25,62 @@ void TTextStore::UpdateFastLimits()
     FFastLinesUntil = FEnds.Capacity();
 }
 
-void TTextStore::Append(QStringView line)
+void TTextStore::MakeRoom(qsizetype bytes)
 {
     if (FText.Size() + kPadded >= FNextPace) {
         FNextPace = FText.Size() + kPaceEvery;
-        PageHelpers::Pace(FText.Data(), size_t(FText.Size()) * sizeof(char16_t));
+        PageHelpers::Pace(FText.Data(), size_t(FText.Size()));
         PageHelpers::Pace(FEnds.Data(), size_t(FEnds.Size()) * sizeof(quint32));
     }
-    const qsizetype end = FText.Size() + line.size();
-    if (end > kMaxEnd)
+    if (FText.Size() + bytes > kMaxEnd)
         throw std::bad_alloc();
-    // Both reservations come first, so that a failure leaves no half-stored line.
     if (FEnds.Size() == FEnds.Capacity())
         ObtainLines(Count() + 1, FEnds.GrownCapacity(1));
-    if (!line.isEmpty()) {
-        // Room for a padded copy too, so that the next short lines take AppendPadded's short way.
-        FText.Reserve(line.size() + kPadded);
-        std::memcpy(FText.End(), line.utf16(), size_t(line.size()) * sizeof(char16_t));
-        FText.Commit(line.size());
-    }
-    FEnds.Append(quint32(end));
+    // Room for a padded copy too, so that the next short lines take AppendLatin1Padded's short way.
+    if (bytes > 0)
+        FText.Reserve(bytes + kPadded);
+}
+
+void TTextStore::CommitLine(quint32 flags)
+{
+    FEnds.Append(quint32(FText.Size()) | flags);
     UpdateFastLimits();
+}
+
+void TTextStore::AppendLatin1(const char *text, qsizetype length)
+{
+    MakeRoom(length);
+    if (length > 0)
+        std::memcpy(FText.End(), text, size_t(length));
+    FText.Commit(length);
+    CommitLine(0);
+}
+
+void TTextStore::Append(QStringView line)
+{
+    if (FitsLatin1(line)) {
+        MakeRoom(line.size());
+        char *out = FText.End();
+        for (const QChar c : line)
+            *out++ = char(c.unicode());
+        FText.Commit(line.size());
+        CommitLine(0);
+        return;
+    }
+    // UTF-16 begins at an even offset, so that it can be read in place.
+    const qsizetype padding = FText.Size() & 1;
+    MakeRoom(padding + line.size() * qsizetype(sizeof(char16_t)));
+    if (padding)
+        *FText.Reserve(1) = 0;
+    FText.Commit(padding);
+    std::memcpy(FText.End(), line.utf16(), size_t(line.size()) * sizeof(char16_t));
+    FText.Commit(line.size() * qsizetype(sizeof(char16_t)));
+    CommitLine(kWide);
 }
 
 void TTextStore::Reserve(qsizetype lines, qsizetype units) noexcept
 {
-    // Room for AppendPadded's padded copy of the last line, too.
+    // Room for AppendLatin1Padded's padded copy of the last line, too.
     units += kPadded;
     // All the room at once, or none: otherwise the buffers grow as the lines come, each step smaller.
     if (LineRoom(Count() + 1, Count() + lines) >= Count() + lines) {
@@ -74,7 +109,7 @@ void TTextStore::Assign(const TTextStore &source)
         Clear();
     } else {
         try {
-            FText.AssignExact(source.FText.Data(), source.FEnds[count - 1]);
+            FText.AssignExact(source.FText.Data(), source.FEnds[count - 1] & kOffsetMask);
             FEnds.AssignExact(source.FEnds.Data(), count);
         } catch (const std::bad_alloc &) {
             Clear();

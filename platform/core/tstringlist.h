@@ -17,20 +17,21 @@ public:
     void Clear() { FLines.Clear(); }
 
     /// Appends the first `length` code units of `text` as a line at the end, where TTextStore::kPadded code
-    /// units can be read from `text` (see TTextStore::AppendPadded). Throws EOutOfMemory, leaving the list
-    /// as it was, when memory runs out.
+    /// units can be read from `text`. Throws EOutOfMemory, leaving the list as it was, when memory runs
+    /// out.
     void AddPadded(const char16_t *text, qsizetype length)
     {
-        if (FLines.Count() == std::numeric_limits<int>::max()) [[unlikely]]
-            ThrowOutOfMemory();
-        try {
-            FLines.AppendPadded(text, length);
-        } catch (const std::bad_alloc &) {
-            ThrowOutOfMemory();
-        }
+        Add([&] { FLines.AppendPadded(text, length); });
     }
 
-    /// Makes room for `count` more lines of `units` code units in all, when it can in one piece; see
+    /// Appends the first `length` Latin-1 characters of `text` as a line, like AddPadded, where
+    /// TTextStore::kPadded bytes can be read from `text` (see TTextStore::AppendLatin1Padded).
+    void AddLatin1Padded(const char *text, qsizetype length)
+    {
+        Add([&] { FLines.AppendLatin1Padded(text, length); });
+    }
+
+    /// Makes room for `count` more lines of `units` Latin-1 characters in all, when it can in one piece; see
     /// TTextStore::Reserve.
     void Reserve(qsizetype count, qsizetype units) noexcept { FLines.Reserve(count, units); }
 
@@ -43,6 +44,17 @@ public:
     const TTextStore &Lines() const { return FLines; }
 
 private:
+    template <class Append>
+    void Add(Append &&append)
+    {
+        if (FLines.Count() == std::numeric_limits<int>::max()) [[unlikely]]
+            ThrowOutOfMemory();
+        try {
+            append();
+        } catch (const std::bad_alloc &) {
+            ThrowOutOfMemory();
+        }
+    }
     [[noreturn]] static void ThrowOutOfMemory();
 
     TTextStore FLines;

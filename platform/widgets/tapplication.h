@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <core/pumpthrottle.h>
+#include <core/eventpump.h>
 #include <widgets/errorreport.h>
 #include <toolkit/toolkitstart.h>
 
@@ -17,7 +17,7 @@ class TForm;
 /// The program's application object: starts the toolkit, creates the forms and runs the event loop until
 /// the main form closes. It pumps events for long work, and owns the report of the errors that escape
 /// event handlers (TErrorReport).
-class TApplication final : public TThrottledPump
+class TApplication final : public TEventPump
 {
 public:
     TApplication(int &argc, char **argv);
@@ -59,7 +59,7 @@ public:
 
 private:
     /// Takes the error report's reserve back, if a report used it, and has the toolkit handle the
-    /// events waiting: what the pump does about once a millisecond (TThrottledPump).
+    /// events waiting: what the pump does every TEventPump::kInterval.
     void AskToolkit() override;
     void Adopt(std::unique_ptr<TForm> form);
     static void ReleaseStartupMemory();
