@@ -3,6 +3,7 @@
 // translation that ships for the locale (Japanese, or English), their figures are written as the locale
 // writes numbers, and the toolkit's own menus speak the locale's language too.
 
+#include "qtprinting.h"
 #include "widgettest.h"
 #include <app/fillreport.h>
 #include <app/translation.h>
@@ -112,8 +113,8 @@ TEST_P(Language, GivesTheToolkitsOwnWordsInTheLocalesLanguage)
 TEST(Translations, LieUnderTheirBareNamesWhereTheProgramLooks)
 {
     const QDir folder(u":/i18n"_s);
-    EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
-              QStringList({u"listfill_en.qm"_s, u"listfill_ja.qm"_s}));
+    EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name).join(u' '),
+              u"listfill_en.qm listfill_ja.qm"_s);
 }
 
 // Japan groups digits in threes with a comma, as English does; Germany with a full stop, and its decimal
