@@ -9,7 +9,9 @@
 //   toolkit_probe painting  starts the toolkit and a window, gives painting its threads as the program
 //                           does (StartToolkitPool), then paints, scales and converts large images in the
 //                           ways the toolkit splits across threads: no thread may start for them, and the
-//                           toolkit's pool keeps a thread only where painting takes it from there.
+//                           toolkit's pool keeps a thread only where painting takes it from there;
+//   toolkit_probe kept      prints how many threads of the toolkit's pool the program keeps at idle for
+//                           painting, as it finds out where painting takes them (0 or 1).
 // Each prints what it found and ends with exit code 0 when it matched, 1 when not.
 #include <toolkit/toolkitoptions.h>
 #include <toolkit/toolkitstart.h>
@@ -28,6 +30,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -128,27 +131,47 @@ QStringList PaintLarge(QWidget &window)
     return appeared;
 }
 
-int ComparePainting(int argc, char **argv)
+// The toolkit started, a window shown and painting given its threads, as the program does them; false,
+// once told why, where one of them failed.
+bool StartAsTheProgram(int argc, char **argv, TToolkitStart &toolkit, std::optional<QWidget> &window)
 {
-    TToolkitStart toolkit = StartToolkit(argc, argv, &Escaped);
+    toolkit = StartToolkit(argc, argv, &Escaped);
     if (!toolkit.Application) {
         std::fprintf(stderr, "toolkit_probe: %s\n", qPrintable(toolkit.Refusal));
-        return 1;
+        return false;
     }
-    QWidget window;
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) {
+    window.emplace().show();
+    if (!QTest::qWaitForWindowExposed(&*window)) {
         std::fputs("toolkit_probe: the window was never shown\n", stderr);
-        return 1;
+        return false;
     }
     if (const QString refusal = StartToolkitPool(toolkit); !refusal.isEmpty()) {
         std::fprintf(stderr, "toolkit_probe: %s\n", qPrintable(refusal));
-        return 1;
+        return false;
     }
+    return true;
+}
+
+int TellKept(int argc, char **argv)
+{
+    TToolkitStart toolkit;
+    std::optional<QWidget> window;
+    if (!StartAsTheProgram(argc, argv, toolkit, window))
+        return 1;
+    std::printf("%d\n", toolkit.Painting == TPaintingThreads::GlobalPool ? 1 : 0);
+    return 0;
+}
+
+int ComparePainting(int argc, char **argv)
+{
+    TToolkitStart toolkit;
+    std::optional<QWidget> window;
+    if (!StartAsTheProgram(argc, argv, toolkit, window))
+        return 1;
     const bool global = toolkit.Painting == TPaintingThreads::GlobalPool;
     const bool reached = global || toolkit.Painting == TPaintingThreads::None;
     const qsizetype pooledBefore = PooledThreads();
-    const QStringList appeared = PaintLarge(window);
+    const QStringList appeared = PaintLarge(*window);
     std::printf("%s: painting takes its threads %s; %lld threads started by large paints (%s); %lld pooled "
                 "threads before them, %d expected\n",
                 qPrintable(QGuiApplication::platformName()),
@@ -291,6 +314,10 @@ int main(int argc, char **argv)
         int toolkitArgc = 1;
         return ComparePainting(toolkitArgc, argv);
     }
-    std::fputs("usage: toolkit_probe threads|options|painting\n", stderr);
+    if (argc == 2 && std::strcmp(argv[1], "kept") == 0) {
+        int toolkitArgc = 1;
+        return TellKept(toolkitArgc, argv);
+    }
+    std::fputs("usage: toolkit_probe threads|options|painting|kept\n", stderr);
     return 2;
 }
