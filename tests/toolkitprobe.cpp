@@ -5,7 +5,13 @@
 //                           starts for itself besides its pool's with ToolkitThreads;
 //   toolkit_probe options   starts the toolkit with every one of ToolkitOptions on its command line, and
 //                           compares those that the toolkit left there with those marked LeftInArgv;
-//                           and the options of Qt's documentation that the table lacks, which must be left.
+//                           and the options of Qt's documentation that the table lacks, which must be left;
+//   toolkit_probe painting  starts the toolkit and a window, gives painting its threads as the program
+//                           does (StartToolkitPool), then paints, scales and converts large images in the
+//                           ways the toolkit splits across threads: no thread may start for them, and the
+//                           toolkit's pool keeps a thread only where painting takes it from there;
+//   toolkit_probe kept      prints how many threads of the toolkit's pool the program keeps at idle for
+//                           painting, as it finds out where painting takes them (0 or 1).
 // Each prints what it found and ends with exit code 0 when it matched, 1 when not.
 #include <toolkit/toolkitoptions.h>
 #include <toolkit/toolkitstart.h>
@@ -16,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QPainter>
 #include <QTest>
 #include <QWidget>
 
@@ -23,6 +30,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -75,6 +83,103 @@ int CompareThreads(int argc, char **argv)
     std::printf("%s: %lld threads of the toolkit's own (%s), %d expected\n", qPrintable(platform),
                 qlonglong(names.size()), qPrintable(names.join(u", ")), expected);
     return names.size() == expected ? 0 : 1;
+}
+
+// This process's threads, by their ids in /proc.
+QStringList Threads()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+qsizetype PooledThreads()
+{
+    qsizetype pooled = 0;
+    for (const QString &task : Threads()) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        pooled += comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).trimmed() == u"Thread (pooled)";
+    }
+    return pooled;
+}
+
+// Large paints of every kind that the toolkit may split across threads, in each of the image formats that
+// take their own paths, and a whole window's: the threads that started meanwhile.
+QStringList PaintLarge(QWidget &window)
+{
+    const QStringList before = Threads();
+    for (const QImage::Format format :
+         {QImage::Format_RGBA8888, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32, QImage::Format_RGB16}) {
+        QImage image(1200, 900, format);
+        image.fill(Qt::gray);
+        {
+            QPainter painter(&image);
+            painter.fillRect(image.rect(), Qt::darkBlue);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillRect(QRectF(0.5, 0.5, 1100, 800), QColor(200, 10, 10, 100));
+            painter.drawImage(QRectF(3.5, 3.5, 1000, 700), image.scaled(600, 400));
+        }
+        (void)image.scaled(700, 500, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        (void)image.scaled(1800, 1400, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        (void)image.convertToFormat(QImage::Format_RGB888);
+        (void)image.convertToFormat(QImage::Format_ARGB32);
+    }
+    window.resize(1000, 700);
+    (void)window.grab();
+    QStringList appeared;
+    for (const QString &task : Threads())
+        if (!before.contains(task))
+            appeared << task;
+    return appeared;
+}
+
+// The toolkit started, a window shown and painting given its threads, as the program does them; false,
+// once told why, where one of them failed.
+bool StartAsTheProgram(int argc, char **argv, TToolkitStart &toolkit, std::optional<QWidget> &window)
+{
+    toolkit = StartToolkit(argc, argv, &Escaped);
+    if (!toolkit.Application) {
+        std::fprintf(stderr, "toolkit_probe: %s\n", qPrintable(toolkit.Refusal));
+        return false;
+    }
+    window.emplace().show();
+    if (!QTest::qWaitForWindowExposed(&*window)) {
+        std::fputs("toolkit_probe: the window was never shown\n", stderr);
+        return false;
+    }
+    if (const QString refusal = StartToolkitPool(toolkit); !refusal.isEmpty()) {
+        std::fprintf(stderr, "toolkit_probe: %s\n", qPrintable(refusal));
+        return false;
+    }
+    return true;
+}
+
+int TellKept(int argc, char **argv)
+{
+    TToolkitStart toolkit;
+    std::optional<QWidget> window;
+    if (!StartAsTheProgram(argc, argv, toolkit, window))
+        return 1;
+    std::printf("%d\n", toolkit.Painting == TPaintingThreads::GlobalPool ? 1 : 0);
+    return 0;
+}
+
+int ComparePainting(int argc, char **argv)
+{
+    TToolkitStart toolkit;
+    std::optional<QWidget> window;
+    if (!StartAsTheProgram(argc, argv, toolkit, window))
+        return 1;
+    const bool global = toolkit.Painting == TPaintingThreads::GlobalPool;
+    const bool reached = global || toolkit.Painting == TPaintingThreads::None;
+    const qsizetype pooledBefore = PooledThreads();
+    const QStringList appeared = PaintLarge(*window);
+    std::printf("%s: painting takes its threads %s; %lld threads started by large paints (%s); %lld pooled "
+                "threads before them, %d expected\n",
+                qPrintable(QGuiApplication::platformName()),
+                global    ? "from the global pool"
+                : reached ? "nowhere: it paints on the calling thread"
+                          : "elsewhere",
+                qlonglong(appeared.size()), qPrintable(appeared.join(u", ")), qlonglong(pooledBefore), global ? 1 : 0);
+    return reached && appeared.isEmpty() && pooledBefore == (global ? 1 : 0) ? 0 : 1;
 }
 
 // A value that the toolkit accepts for each of its options that takes one.
@@ -205,6 +310,14 @@ int main(int argc, char **argv)
     }
     if (argc == 2 && std::strcmp(argv[1], "options") == 0)
         return CompareOptions(argv[0]);
-    std::fputs("usage: toolkit_probe threads|options\n", stderr);
+    if (argc == 2 && std::strcmp(argv[1], "painting") == 0) {
+        int toolkitArgc = 1;
+        return ComparePainting(toolkitArgc, argv);
+    }
+    if (argc == 2 && std::strcmp(argv[1], "kept") == 0) {
+        int toolkitArgc = 1;
+        return TellKept(toolkitArgc, argv);
+    }
+    std::fputs("usage: toolkit_probe threads|options|painting|kept\n", stderr);
     return 2;
 }

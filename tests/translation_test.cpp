@@ -3,6 +3,7 @@
 // translation that ships for the locale (Japanese, or English), their figures are written as the locale
 // writes numbers, and the toolkit's own menus speak the locale's language too.
 
+#include "qtprinting.h"
 #include "widgettest.h"
 #include <app/fillreport.h>
 #include <app/translation.h>
@@ -10,6 +11,7 @@
 #include <widgets/tlabel.h>
 
 #include <QAccessible>
+#include <QDir>
 #include <QLocale>
 #include <QTranslator>
 
@@ -18,6 +20,7 @@
 #include <chrono>
 
 using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -103,6 +106,15 @@ TEST_P(Language, GivesTheToolkitsOwnWordsInTheLocalesLanguage)
 {
     EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Undo"), GetParam().undo);
     EXPECT_EQ(QCoreApplication::translate("QAbstractSpinBox", "&Step up"), GetParam().stepUp);
+}
+
+// The program looks for its translations by their bare names in :/i18n, wherever the build's tools would
+// have put them; a folder of their own there (from their path in the build) leaves every word in English.
+TEST(Translations, LieUnderTheirBareNamesWhereTheProgramLooks)
+{
+    const QDir folder(u":/i18n"_s);
+    EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name).join(u' '),
+              u"listfill_en.qm listfill_ja.qm"_s);
 }
 
 // Japan groups digits in threes with a comma, as English does; Germany with a full stop, and its decimal

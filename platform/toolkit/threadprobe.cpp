@@ -58,8 +58,10 @@ int StartableThreads(int most) noexcept
     constexpr int kMostProbed = 64;
     pthread_t threads[kMostProbed];
     int started = 0;
-    while (started < most && started < kMostProbed
-           && pthread_create(&threads[started], &attributes, &WaitAtGate, &gate) == 0)
+    // A refusal may pass by, as when another process's threads have just ended meanwhile: the system is
+    // asked once more before the count ends.
+    const auto start = [&] { return pthread_create(&threads[started], &attributes, &WaitAtGate, &gate) == 0; };
+    while (started < most && started < kMostProbed && (start() || start()))
         ++started;
     pthread_attr_destroy(&attributes);
     {

@@ -3,7 +3,7 @@
 
 #include <span>
 
-/// One of the toolkit's own command-line options, which Qt 6.4 takes out of the command line when it
+/// One of the toolkit's own command-line options, which Qt takes out of the command line when it
 /// starts: those of its GUI and widget layers and of its X platform.
 struct TToolkitOption
 {

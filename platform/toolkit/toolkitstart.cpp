@@ -70,12 +70,18 @@ private:
     TPaintingRoom FPainting;
 };
 
-QString TooFewThreads(int needed, int startable)
+// The room for the global pool's one thread, which painting needs where it takes its threads from there;
+// whether it does is found out only once the toolkit runs (PrepareToolkitPool).
+constexpr int kPoolThreads = 1;
+
+// The system started `started` threads of those asked for, fewer than `needed`, and refused the next one,
+// each time it was asked.
+QString TooFewThreads(int needed, int started)
 {
-    return QStringLiteral("cannot start the %1 threads that Qt needs, as the system lets this program start "
-                          "only %2 (see the limit on processes, ulimit -u)")
+    return QStringLiteral("cannot start the %1 threads that Qt may need: the system started only %2 of them and "
+                          "refused the next (see the limit on processes, ulimit -u)")
         .arg(needed)
-        .arg(startable);
+        .arg(started);
 }
 
 // Forms are laid out in pixels for 96 dots per inch and drawn at the desktop's scale, as the desktop
@@ -100,24 +106,26 @@ TToolkitStart StartToolkit(int &argc, char **argv, TEscapedException escaped, TP
     // Counted before the toolkit starts a thread of its own. Its pool takes what is left, and our page
     // helpers, which start later, what the pool leaves.
     const int toolkitThreads = ToolkitThreads(display.Platforms);
-    const int needed = toolkitThreads + 1;
-    const int wanted = toolkitThreads + kMostToolkitPoolThreads;
+    const int needed = toolkitThreads + kPoolThreads;
+    const int wanted = needed;
     const int startable = StartableThreads(wanted + 1);
     if (startable < needed)
         return {nullptr, TooFewThreads(needed, startable)};
     EndOnRefusedToolkitThread(); // where another process has taken the room counted meanwhile
     SetScalePolicy();
+    PaintOnCallingThread();
     // The font configuration is read meanwhile on a thread of its own, where one is to spare beside the
     // toolkit's, which start while it runs, and the pool's, which start once it has ended.
     auto fonts = std::make_unique<TFontWarmUp>(startable > wanted);
     auto application = std::make_unique<TToolkitApplication>(argc, argv, escaped, painting);
-    return {std::move(application), {}, toolkitThreads, std::min(startable, wanted) - toolkitThreads, std::move(fonts)};
+    return {std::move(application), {}, toolkitThreads, TPaintingThreads::None, std::move(fonts)};
 }
 
 QString StartToolkitPool(TToolkitStart &toolkit)
 {
     toolkit.Fonts.reset();
-    if (PrepareToolkitPool(toolkit.PoolThreads) == 0)
-        return TooFewThreads(toolkit.ToolkitThreads + 1, toolkit.ToolkitThreads);
+    toolkit.Painting = PrepareToolkitPool();
+    if (toolkit.Painting == TPaintingThreads::NotStarted)
+        return QStringLiteral("the thread that Qt paints with did not start (see the limit on processes, ulimit -u)");
     return {};
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <toolkit/fontwarmup.h>
+#include <toolkit/toolkitpool.h>
 
 #include <QString>
 
@@ -17,7 +18,7 @@ struct TToolkitStart
     std::unique_ptr<QApplication> Application; // null when the toolkit could not start
     QString Refusal; // why, when it could not; for standard error, after the program's name
     int ToolkitThreads = 0; // the threads it starts for itself on its platform (ToolkitThreads)
-    int PoolThreads = 0; // those that the system leaves for its pool, which StartToolkitPool starts
+    TPaintingThreads Painting = TPaintingThreads::None; // where painting takes its threads, from StartToolkitPool
     std::unique_ptr<TFontWarmUp> Fonts{}; // the font configuration's reading, ended by StartToolkitPool
 };
 
@@ -35,15 +36,15 @@ struct TPaintingRoom
     void (*TakeBack)() noexcept = nullptr;
 };
 
-/// Starts the toolkit (Qt 6.4) on the command line's `argc` and `argv`, from which it takes its own
+/// Starts the toolkit on the command line's `argc` and `argv`, from which it takes its own
 /// options, in this order:
 /// - the check that it can open a window where it is asked to (PrepareDisplay), since it aborts on a
 ///   display that it cannot open;
-/// - the room for the threads it starts for itself there and for its pool, counted before it starts one,
+/// - the room for the threads it starts for itself there and for its pool's one, counted before it starts one,
 ///   since it waits for good on a thread that could not start (ToolkitThreads, StartableThreads); from
 ///   then on a thread that it asks for and the system refuses all the same ends the program in one line
 ///   (EndOnRefusedToolkitThread);
-/// - the scale at which windows are drawn;
+/// - the scale at which windows are drawn, and painting on the calling thread (PaintOnCallingThread);
 /// - the application object itself, which hands what escapes an event's handling to `escaped`, and makes
 ///   room for painting around each event that may paint (`painting`), while the font configuration is
 ///   read on a thread of its own where one is to spare (TFontWarmUp), which nothing waits for: the
@@ -51,8 +52,9 @@ struct TPaintingRoom
 /// Its thread pool is left to StartToolkitPool, once the window has appeared.
 TToolkitStart StartToolkit(int &argc, char **argv, TEscapedException escaped, TPaintingRoom painting = {});
 
-/// Starts the toolkit's thread pool (PrepareToolkitPool) with the threads that StartToolkit left it, while
-/// memory and threads are still plentiful: before any input is handled. The font configuration's thread
-/// has ended first, long done by then, so that the pool finds the room it was counted. Returns why the
-/// pool could start no thread, in one line, for then the toolkit cannot paint; else an empty text.
+/// Gives painting the threads it needs (PrepareToolkitPool): the global pool's one, where it takes them
+/// from there, in the room that StartToolkit counted, while memory and threads are still plentiful:
+/// before any input is handled. The font configuration's thread has ended first, long done by then, so
+/// that the pool finds that room. Returns why the pool's thread did not start, in one line, for then the
+/// toolkit cannot paint; else an empty text.
 QString StartToolkitPool(TToolkitStart &toolkit);

@@ -16,8 +16,10 @@ its runs the same way.
 Runs for the different limits go side by side. Needs Xvfb, dbus-run-session, unshare and prlimit, and a
 kernel that lets that user make a user namespace."""
 
+import collections
 import contextlib
 import ctypes
+import json
 import os
 import shutil
 import signal
@@ -33,6 +35,7 @@ import session
 from harness import BUTTON, Failure, Program, check, run, wait_until
 
 LIMITS = range(1, 17)
+UNLIMITED = 64
 SIDE_BY_SIDE = 6
 FILLS = [(button, n) for button in ("lbStandard", "lbVirtual") for n in (50000, 1000000)]
 NOBODY = 65534  # the user whom root hands the program to; the namespace keeps its threads apart
@@ -126,14 +129,19 @@ class LimitedProgram(Program):
 POOLED = "Thread (pooled)"
 
 
-def check_fills(program, what):
-    """Fills each style at each size, and reads the rows over AT-SPI: their count and the first and last."""
+def reach_list(program, what):
+    """The window's list over AT-SPI."""
     # Imported here, in the process of one run only; the AT-SPI bus is then told before it is first used,
     # as it stays the one it first meets.
-    from test_atspi import Atspi, check_rows, find, find_application
+    from test_atspi import Atspi, find, find_application
     os.environ["AT_SPI_BUS_ADDRESS"] = wait_until(program.accessibility_bus, 20, f"the AT-SPI bus {what}")
     application = wait_until(lambda: find_application("listfill"), 20, f"listfill on the AT-SPI bus {what}")
-    list_box = wait_until(lambda: find(application, Atspi.Role.LIST), 10, f"the list {what}")
+    return wait_until(lambda: find(application, Atspi.Role.LIST), 10, f"the list {what}")
+
+
+def check_fills(program, list_box, what):
+    """Fills each style at each size, and reads the rows over AT-SPI: their count and the first and last."""
+    from test_atspi import check_rows
     for button, n in FILLS:
         program.set_n(str(n))
         program.press_key("Tab")
@@ -142,20 +150,29 @@ def check_fills(program, what):
         check(program.process.poll() is None, f"the program ended after {button} of {n} lines {what}")
 
 
-def judge(program, what):
+def judge(program, what, idle=()):
     """What the run did, or raises Failure: either the window, every fill right and exit code 0 on
     closing, or one line on threads and exit code 1, before the window showed or once it had: the
-    program starts Qt's pool after its window appears, and ends so when the system refuses that thread.
-    The fills wait for the pool's thread, since the AT-SPI bus that they read goes with the program."""
-    wait_until(lambda: program.process.poll() is not None or (program.shown() and POOLED in program.threads()),
-               60, f"the window and Qt's pool, or the program's end {what}")
+    program gives painting its threads after its window appears, and ends so when the system refuses one.
+    The fills wait until the program has every thread named in `idle` (those that a run with no thread
+    refused had at idle, before its fills), since the AT-SPI bus that they read goes with the program.
+    The threads it had then are kept in `program.idle`."""
+    def started():
+        missing = collections.Counter(idle)
+        missing.subtract(program.threads())
+        return program.shown() and not +missing
+
+    wait_until(lambda: program.process.poll() is not None or started(), 60,
+               f"the window and the threads {list(idle)}, or the program's end {what}")
+    list_box = None if program.process.poll() is not None else reach_list(program, what)
+    program.idle = program.threads()
     if program.process.poll() is not None:
         lines = open(program.stderr_file).read().splitlines()
         code = program.process.returncode
         check(code == 1, f"exit code {code}, not 1, {what}: {lines}")
         check(len(lines) == 1 and "thread" in lines[0], f"standard error is not one line on threads {what}: {lines}")
         return f"says so, exit code 1: {lines[0]}"
-    check_fills(program, what)
+    check_fills(program, list_box, what)
     threads = program.threads()
     program.close()
     code = program.wait_exit(30)
@@ -186,13 +203,18 @@ def run_place(user=True):
         shutil.rmtree(runtime_dir, ignore_errors=True)
 
 
-def one_run(executable, limit):
-    """Returns what the run under `limit` did, or raises Failure."""
+def one_run(executable, limit, idle=()):
+    """Returns what the run under `limit` did, or raises Failure; where `idle` is None, the threads that
+    the program had at idle, as JSON, instead."""
     with run_place() as runtime_dir:
         command = ["unshare", "--user", "--map-current-user", "prlimit", f"--nproc={limit}", executable]
         program = LimitedProgram(command, runtime_dir)
         try:
-            return judge(program, f"with at most {limit} threads")
+            said = judge(program, f"with at most {limit} threads", idle or ())
+            if idle is not None:
+                return said
+            check(said.startswith("window"), f"with at most {limit} threads: {said}")
+            return json.dumps(program.idle)
         finally:
             program.end()
 
@@ -241,16 +263,20 @@ def test(executable):
     with tempfile.TemporaryDirectory(prefix="listfill-program-") as folder, \
             ThreadPoolExecutor(SIDE_BY_SIDE) as runs:
         executable = reachable_by_user(executable, folder)
-        outcomes = list(runs.map(lambda limit: (limit, *in_a_process(__file__, executable, limit)), LIMITS))
+        # The threads at idle of a run under a limit far from any it meets.
+        passed, idle = in_a_process(__file__, executable, UNLIMITED, "")
+        check(passed, f"the run with at most {UNLIMITED} threads: {idle}")
+        print(f"{UNLIMITED} threads: at idle {idle}")
+        outcomes = list(runs.map(lambda limit: (limit, *in_a_process(__file__, executable, limit, idle)), LIMITS))
     for limit, passed, said in outcomes:
         print(f"{limit:2d} threads: {'' if passed else 'FAILED: '}{said}")
     failed = [limit for limit, passed, _ in outcomes if not passed]
     check(not failed, f"the runs with at most {failed} threads failed")
 
 
-if __name__ == "__main__" and len(sys.argv) == 3:
+if __name__ == "__main__" and len(sys.argv) == 4:
     try:
-        print(one_run(sys.argv[1], int(sys.argv[2])))
+        print(one_run(sys.argv[1], int(sys.argv[2]), json.loads(sys.argv[3]) if sys.argv[3] else None))
     except Failure as failure:
         print(f"{failure}")
         sys.exit(1)

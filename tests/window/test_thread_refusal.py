@@ -3,7 +3,9 @@
 another process of the same user takes that room meanwhile: whichever it is, each run either shows the
 window, fills 50,000 and 1,000,000 lines of both styles right and ends with exit code 0 when closed, or
 says in one line on standard error why it cannot go on and ends with exit code 1, whether or not its
-window has shown by then. It must never hang, nor end by a signal.
+window has shown by then. It must never hang, nor end by a signal. Where that line tells how many
+threads the system started before it refused one, it tells the truth: k-1 where the k-th and every one
+after it are refused, and no such line where the k-th alone is, a refusal that passes by.
 
 Two ways:
 - a stand-in for pthread_create, preloaded into the program (refusethread.cpp), refuses the k-th thread
@@ -17,7 +19,9 @@ the second way needs what that test needs, and is left out where no user namespa
 
 Usage: test_thread_refusal.py PROGRAM SHIM"""
 
+import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -64,31 +68,42 @@ def preloaded(executable, shim, **variables):
             *(f"{name}={value}" for name, value in variables.items()), executable]
 
 
-def shim_run(executable, shim, refused):
+def shim_run(executable, shim, refused, idle):
     """A run where the shim refuses `refused` ("k" or "k+"): what it did, or raises Failure."""
     with run_place(user=False) as runtime_dir:
         program = LimitedProgram(preloaded(executable, shim, LISTFILL_REFUSE_THREAD=refused), runtime_dir,
                                  user=False)
         try:
-            return judge(program, f"with thread {refused} refused")
+            said = judge(program, f"with thread {refused} refused", json.loads(idle))
+            check_told(said, refused)
+            return said
         finally:
             program.end()
 
 
+def check_told(said, refused):
+    """The line that tells how many threads the system started before it refused one tells the truth:
+    the program asks for none before it counts them, and a refusal that passes by ends no count."""
+    told = re.search(r"the system started only (\d+)", said)
+    if told and refused.endswith("+"):
+        check(int(told[1]) == int(refused[:-1]) - 1, f"with thread {refused} refused, the program says: {said}")
+    check(not told or refused.endswith("+"), f"with thread {refused} alone refused, the program says: {said}")
+
+
 def counting_run(executable, shim):
-    """A whole run that refuses no thread: how many threads it asks for."""
+    """A whole run that refuses no thread: how many threads it asks for, and those it had at idle, as JSON."""
     with run_place(user=False) as runtime_dir:
         asked = os.path.join(runtime_dir, "asked")
         program = LimitedProgram(preloaded(executable, shim, LISTFILL_THREADS_ASKED=asked), runtime_dir, user=False)
         try:
             said = judge(program, "with no thread refused")
             check(said.startswith("window"), f"with no thread refused: {said}")
-            return int(open(asked).read())
+            return json.dumps({"asked": int(open(asked).read()), "idle": program.idle})
         finally:
             program.end()
 
 
-def taken_run(executable, moment):
+def taken_run(executable, moment, idle):
     """A run under a real limit whose rest another process takes at `moment` (see TAKE_THE_REST)."""
     with run_place() as runtime_dir:
         script = f'{sys.executable} -c "$1" "$2" 2>/dev/null & exec "$3"'
@@ -96,7 +111,7 @@ def taken_run(executable, moment):
                    "sh", TAKE_THE_REST, str(moment), executable]
         program = LimitedProgram(command, runtime_dir)
         try:
-            return judge(program, f"with the threads taken at {moment}")
+            return judge(program, f"with the threads taken at {moment}", json.loads(idle))
         finally:
             program.end()
 
@@ -104,9 +119,10 @@ def taken_run(executable, moment):
 def test(executable, shim):
     passed, said = in_a_process(__file__, "count", executable, shim)
     check(passed, f"the run that refuses no thread: {said}")
-    asked = int(said)
+    counted = json.loads(said)
+    asked, idle = counted["asked"], json.dumps(counted["idle"])
     check(asked > 0, "the shim counted no thread")
-    print(f"a whole run asks for {asked} threads")
+    print(f"a whole run asks for {asked} threads, and has at idle {idle}")
     runs = [("shim", f"{k}{every}") for k in range(1, asked + 1) for every in ("", "+")]
     namespaces = subprocess.run([*as_user(), "unshare", "--user", "--map-current-user", "true"],
                                 capture_output=True).returncode == 0
@@ -119,8 +135,8 @@ def test(executable, shim):
 
         def one(kind, argument):
             if kind == "shim":
-                return in_a_process(__file__, kind, executable, shim, argument)
-            return in_a_process(__file__, kind, taken_executable, argument)
+                return in_a_process(__file__, kind, executable, shim, argument, idle)
+            return in_a_process(__file__, kind, taken_executable, argument, idle)
 
         outcomes = list(pool.map(lambda r: (r, *one(*r)), runs))
     for (kind, argument), passed, said in outcomes:

@@ -5,6 +5,9 @@ Qt that changes it fails here:
   each platform it is started on: X (xcb), Wayland (Weston's headless compositor) and offscreen; the
   program makes room for them before it starts the toolkit, which would wait for good on one that could
   not start;
+- where the toolkit's painting takes the threads that it splits large paints across, under X and
+  offscreen: once the program has given painting what it needs, large paints of every kind start no
+  thread, and Qt's pool keeps one only where painting takes it from there;
 - the toolkit's own command-line options, which the program's reading skips: given all at once under X,
   the toolkit takes every one of them, with its value, out of the command line, and leaves there every
   option of Qt's documentation that the table lacks.
@@ -34,6 +37,8 @@ def test(_executable):
     accessible = {**os.environ, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
     probe("threads", {**accessible, "QT_QPA_PLATFORM": "xcb"}, "threads on X")
     probe("threads", {**accessible, "QT_QPA_PLATFORM": "offscreen"}, "threads offscreen")
+    probe("painting", {**accessible, "QT_QPA_PLATFORM": "xcb"}, "painting on X")
+    probe("painting", {**accessible, "QT_QPA_PLATFORM": "offscreen"}, "painting offscreen")
     compositor = Compositor(WESTON)
     try:
         probe("threads", compositor.session({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}), "threads on Wayland")
