@@ -14,8 +14,13 @@ version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
 rm -rf "$out"
 mkdir -p "$out/listfill-$version"
 git -C "$source" ls-files -z | (cd "$source" && xargs -0 cp --parents --no-dereference -t "$out/listfill-$version")
+tests="with its unit tests"
+[[ " ${DEB_BUILD_OPTIONS:-} " != *" nocheck "* ]] || tests="without its tests (nocheck)"
+echo "== building the packages with dpkg-buildpackage, $tests, in $out/listfill-$version: a few minutes;" \
+    "its output goes to $out/build.log"
 (cd "$out/listfill-$version" && dpkg-buildpackage -us -uc -b && dpkg-buildpackage -us -uc -S) >"$out/build.log" 2>&1 \
     || { tail -40 "$out/build.log"; echo "FAILED: dpkg-buildpackage (see $out/build.log)"; exit 1; }
+echo "== checking them: lintian, and the package's relations"
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
