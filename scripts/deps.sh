@@ -83,10 +83,10 @@ release_sources() {
             }
             if (types !~ /[ \t]deb([ \t]|$)/ || uris == "") next
             print (suites ~ /-security/ ? "security" : "main"), uris
-        }'
+        }' || true
         cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null | awk '
         $1 == "deb" { i = 2; if ($2 ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
-                      print ($(i + 1) ~ /-security/ ? "security" : "main"), $i }')
+                      print ($(i + 1) ~ /-security/ ? "security" : "main"), $i }' || true)
     [ -n "$main" ] || main=$(awk '$1 == "main" { print $2; exit }' <<<"$found")
     security=$(awk '$1 == "security" { print $2; exit }' <<<"$found")
     echo "deb ${main:-http://deb.debian.org/debian} $release main"
