@@ -197,8 +197,7 @@ std::pair<double, double> OursRepaints(TForm1 &form)
 std::pair<double, double> TextbookRepaints(TextbookWindow &window, bool standard)
 {
     QAbstractItemView *view = TextbookView(window, standard);
-    return Repaints(
-        view->viewport(), [view] { view->scrollToTop(); }, [view] { view->scrollToBottom(); });
+    return Repaints(view->viewport(), [view] { view->scrollToTop(); }, [view] { view->scrollToBottom(); });
 }
 
 // The C heap's growth while the textbook way holds its lines, and then the list widget's items.

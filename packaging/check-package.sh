@@ -14,19 +14,43 @@ version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
 rm -rf "$out"
 mkdir -p "$out/listfill-$version"
 git -C "$source" ls-files -z | (cd "$source" && xargs -0 cp --parents --no-dereference -t "$out/listfill-$version")
+tests="with its unit tests"
+[[ " ${DEB_BUILD_OPTIONS:-} " != *" nocheck "* ]] || tests="without its tests (nocheck)"
+echo "== building the packages with dpkg-buildpackage, $tests, in $out/listfill-$version: a few minutes;" \
+    "its output goes to $out/build.log"
 (cd "$out/listfill-$version" && dpkg-buildpackage -us -uc -b && dpkg-buildpackage -us -uc -S) >"$out/build.log" 2>&1 \
     || { tail -40 "$out/build.log"; echo "FAILED: dpkg-buildpackage (see $out/build.log)"; exit 1; }
+echo "== checking them: lintian, and the package's relations"
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
-tags=$(cd "$out" && lintian --pedantic --display-info --display-experimental ./*.changes 2>&1 | grep -v '^running with root') \
-    || true
+# The source's override of newer-standards-version is for a lintian whose policy data ends before the
+# package's Standards-Version (Debian 12's); a lintian that knows that version leaves it unused and says so,
+# which is all that is let through here.
+tags=$(cd "$out" && lintian --pedantic --display-info --display-experimental ./*.changes 2>&1 \
+    | grep -v -e '^running with root' -e '^I: listfill source: unused-override newer-standards-version ' \
+    | grep -v -E '^N: [0-9]+ hints? overridden; 1 unused override$') || true
 [ -z "$tags" ] || fail "lintian has something to say: $tags"
 
 deb=$(echo "$out"/listfill_"$version"_*.deb)
 field() { dpkg-deb --field "$deb" "$1"; }
 depends=$(field Depends)
-for package in libc6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-ipafont-gothic qt6-qpa-plugins; do
+# The shared libraries the program needs, by the packages that hold them here (their names change between
+# releases, as with the t64 transition), and what it loads at run time.
+unpacked=$out/unpacked
+rm -rf "$unpacked"
+dpkg-deb --extract "$deb" "$unpacked"
+needed=$(objdump -p "$unpacked/usr/bin/listfill" | awk '$1 == "NEEDED" { print $2 }')
+for library in libc.so.6 libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6; do
+    grep -qx "$library" <<<"$needed" || fail "the program does not need $library: $needed"
+done
+multiarch=$(dpkg-architecture -q DEB_HOST_MULTIARCH)
+libraries=()
+for library in $needed; do
+    owner=$(dpkg-query --search "*/$multiarch/$library" 2>/dev/null | sed -n '1s/[:,].*//p')
+    [ -n "$owner" ] && libraries+=("$owner") || fail "no installed package holds $library"
+done
+for package in "${libraries[@]}" fonts-ipafont-gothic qt6-qpa-plugins; do
     [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] || fail "Depends lacks $package: $depends"
 done
 [ "$(field Recommends)" = "qt6-translations-l10n, qt6-wayland" ] \

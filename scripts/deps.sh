@@ -64,3 +64,32 @@ install_demo_deps() {
     install_program_deps
     install_relations "$(program_relations nocheck,pkg.listfill.run,pkg.listfill.demo)"
 }
+
+# The archives for a fresh root of Debian release $1 (bookworm, trixie), as mmdebstrap takes them, one a
+# line: the main archive with the release's updates, and its security archive, from the mirrors that this
+# machine's apt uses (MIRROR=<url> chooses the main one), so that a root is made from where this machine's
+# packages come; Debian's own where this machine names none.
+release_sources() {
+    local release=$1 main=${MIRROR:-} security=
+    local found
+    found=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '
+        BEGIN { RS = ""; FS = "\n" }
+        {
+            types = uris = suites = ""
+            for (i = 1; i <= NF; i++) {
+                if ($i ~ /^Types:/) types = $i
+                if ($i ~ /^URIs:/) { uris = $i; sub(/^URIs:[ \t]*/, "", uris); split(uris, u, /[ \t]+/); uris = u[1] }
+                if ($i ~ /^Suites:/) suites = $i
+            }
+            if (types !~ /[ \t]deb([ \t]|$)/ || uris == "") next
+            print (suites ~ /-security/ ? "security" : "main"), uris
+        }' || true
+        cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null | awk '
+        $1 == "deb" { i = 2; if ($2 ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+                      print ($(i + 1) ~ /-security/ ? "security" : "main"), $i }' || true)
+    [ -n "$main" ] || main=$(awk '$1 == "main" { print $2; exit }' <<<"$found")
+    security=$(awk '$1 == "security" { print $2; exit }' <<<"$found")
+    echo "deb ${main:-http://deb.debian.org/debian} $release main"
+    echo "deb ${main:-http://deb.debian.org/debian} $release-updates main"
+    echo "deb ${security:-http://deb.debian.org/debian-security} $release-security main"
+}

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Runs the README's commands as a new user would, on a fresh Debian 12 root that mmdebstrap makes, of the
+# Runs the README's commands as a new user would, on a fresh Debian root that mmdebstrap makes, of the
 # commit checked out (HEAD): a clone of it in the home of a user with sudo, and no display, no desktop
 # session and nothing else of this machine's. By default bash scripts/run.sh twice (the first without a
 # display shows the program on a virtual one; the second must install nothing), then bash scripts/test.sh;
@@ -11,9 +11,28 @@
 # kernel would refuse the user namespaces that some tests make. It needs root for that and for
 # mmdebstrap's root mode (sudo when not root), and the Debian mirror (MIRROR=<url> chooses one). The
 # root and each command's output stay in build/fresh-root/; it takes five to ten minutes.
+#
+#     scripts/fresh-root-test.sh [--release bookworm|trixie] [COMMAND...]
+#
+# The release is Debian 12 (bookworm) or Debian 13 (trixie); by default this machine's own where it is one
+# of them, else bookworm. The archives are the ones this machine's apt uses (release_sources in deps.sh).
+# Nothing of this machine's apt or dpkg settings goes into the root: it is Debian's as installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
+release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+[[ "$release" == bookworm || "$release" == trixie ]] || release=bookworm
+if [ "${1:-}" = --release ]; then
+    release=${2:-}
+    shift 2 || true
+fi
+case "$release" in
+    bookworm | trixie) ;;
+    *)
+        echo "usage: scripts/fresh-root-test.sh [--release bookworm|trixie] [COMMAND...]" >&2
+        exit 2
+        ;;
+esac
 install_build_deps
 default=
 [ $# -gt 0 ] || { set -- "bash scripts/run.sh" "bash scripts/run.sh" "bash scripts/test.sh" && default=1; }
@@ -21,11 +40,13 @@ work=$PWD/build/fresh-root
 root=$work/root
 "${as_root[@]}" rm -rf "$work"
 mkdir -p "$work"
-echo "== a fresh Debian 12 root, by mmdebstrap"
-"${as_root[@]}" mmdebstrap --quiet --variant=apt --include=sudo,git,ca-certificates \
+mapfile -t sources < <(release_sources "$release")
+echo "== a fresh Debian $release root, by mmdebstrap, from ${sources[0]#deb }"
+# useradd is in passwd, which no required package brings along in every release.
+"${as_root[@]}" mmdebstrap --quiet --variant=apt --include=passwd,sudo,git,ca-certificates \
     --customize-hook='chroot "$1" useradd --create-home --shell /bin/bash --groups sudo user' \
     --customize-hook='echo "user ALL=(ALL) NOPASSWD:ALL" >"$1/etc/sudoers.d/user"' \
-    bookworm "$root" ${MIRROR:+"$MIRROR"}
+    "$release" "$root" "${sources[@]}"
 "${as_root[@]}" cp /etc/resolv.conf "$root/etc/resolv.conf" # the host's name servers, for apt
 "${as_root[@]}" git clone --quiet --no-local . "$root/home/user/listfill"
 "${as_root[@]}" chroot "$root" chown -R user:user /home/user/listfill
@@ -56,6 +77,7 @@ echo "== a fresh Debian 12 root, by mmdebstrap"
             "packages installed (build/fresh-root/root/packages-$number.txt; output: command-$number.log)" >>/summary
     done
 ' - "$root" "$@"
+echo "== on Debian $release:"
 cat "$root/summary"
 failed=0
 grep -q ': exit code [1-9]' "$root/summary" && failed=1

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """The commands that the documentation gives for running a test, a tool or the benchmark by hand work as
 written: each is found, word for word, where it is documented, and run from the top of the tree in a
-shell without a desktop session (no DISPLAY, no WAYLAND_DISPLAY, no XDG_RUNTIME_DIR, no session bus) ends
+shell without a desktop session or a locale (no DISPLAY, no WAYLAND_DISPLAY, no XDG_RUNTIME_DIR, no session
+bus, no LANG: the command sets what it needs) ends
 with exit code 0 and prints what it should. Those that install packages, build or take minutes (run.sh,
 test.sh, bench.sh, the Orca tool) are left to a run on a fresh machine.
 
@@ -15,9 +16,10 @@ import tempfile
 
 # (the file that documents it, the command as written there, what its output must hold)
 COMMANDS = [
-    ("HACKING.md", "build/release/tests/tlistbox_test --gtest_filter='*Virtual*'", "[  PASSED  ]"),
-    ("HACKING.md", "QT_FATAL_WARNINGS=1 QT_QPA_PLATFORM=offscreen build/release/tests/unit1_test", "[  PASSED  ]"),
-    ("HACKING.md", "build/release/bench/listfill_bench --help", "--sizes"),
+    ("HACKING.md", "LC_ALL=C.UTF-8 build/release/tests/tlistbox_test --gtest_filter='*Virtual*'", "[  PASSED  ]"),
+    ("HACKING.md", "LC_ALL=C.UTF-8 QT_FATAL_WARNINGS=1 QT_QPA_PLATFORM=offscreen build/release/tests/unit1_test",
+     "[  PASSED  ]"),
+    ("HACKING.md", "LC_ALL=C.UTF-8 build/release/bench/listfill_bench --help", "--sizes"),
     ("HACKING.md", "/usr/bin/python3 tests/window/session.py --x --bus -- /usr/bin/python3 tests/window/test_atspi.py "
                    "build/release/app/listfill", "passed"),
     ("tests/window/take_screenshot.py", "/usr/bin/python3 tests/window/session.py --x -- /usr/bin/python3 "

@@ -63,7 +63,7 @@ endif()
 find_library(SM_LIBRARY SM)
 find_library(ICE_LIBRARY ICE)
 # Every tracked C++ file formatted as .clang-format says.
-find_program(CLANG_FORMAT NAMES clang-format-14 clang-format)
+find_program(CLANG_FORMAT NAMES clang-format-19)
 # The checks of the installed files and of the Debian packages.
 foreach(tool desktop-file-validate appstreamcli man file dpkg-buildpackage lintian)
     string(TOUPPER ${tool} variable)

@@ -34,18 +34,36 @@ from harness import Failure
 from session import make_home
 
 # "05:24:04.478401 - SPEECH OUTPUT: 'text'" and, after the closing quote, an optional " voice=NAME" and
-# the voice's settings as a Python dict. The echo of a key that was typed has a space before the dict.
-_SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)?( ?)(?:\{.*\})?\s*$")
+# the voice's settings as a Python dict, written right after the quote or after a space.
+_SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)?( ?)(\{.*\})?\s*$")
 # Orca indents the continuation lines of a multi-line message by 18 spaces.
 _CONTINUATION = " " * 18
+# A timestamped line's message: "05:24:04.478401 - MESSAGE".
+_MESSAGE = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - (.*)$")
+# Newer Orca logs "SPEECH: Speak ..." as it takes what it is to say, then each utterance's "SPEECH OUTPUT",
+# with whatever the speech server logs between them; for the echo of a key or a character it first asks
+# for the voice ("SPEECH GENERATOR: ... voice requested ...") and logs no "SPEECH: Speak".
+_SPEAK_BEGINS = re.compile(r"SPEECH: Speak\b")
+_ECHO_BEGINS = re.compile(r"SPEECH GENERATOR: .* voice requested\b")
 
 
 class SpeechParser:
     """Turns Orca debug log lines, fed one by one, into utterances. A message whose closing quote is
-    on a later line (it had a line break) is joined from its continuation lines."""
+    on a later line (it had a line break) is joined from its continuation lines.
+
+    Which utterance is the echo of a typed key: older Orca writes a space before the voice's dict only
+    for an echo; newer Orca writes it before every dict, but begins all that is not an echo with
+    "SPEECH: Speak". So an utterance with a space before its dict is an echo unless it comes after a
+    "SPEECH: Speak" and before the next request for an echo's voice."""
 
     def __init__(self):
         self._pending = None
+        self._in_speak = False
+
+    def _said(self, match):
+        text, space, voice = match.group(1), match.group(2), match.group(3)
+        echo = voice is not None and space == " " and not self._in_speak
+        return text, echo
 
     def feed(self, line):
         """Takes the next line; returns the utterance that it completes, (text, is_key_echo), or None."""
@@ -55,13 +73,21 @@ class SpeechParser:
                 match = _SPEECH.search(self._pending.replace("\n", "\x00"))
                 if match:
                     self._pending = None
-                    return match.group(1).replace("\x00", "\n"), match.group(2) == " "
+                    said = self._said(match)
+                    return said[0].replace("\x00", "\n"), said[1]
                 return None
             self._pending = None  # never closed: not a message that we can read
+        message = _MESSAGE.match(line)
+        if message:
+            text = message.group(1)
+            if _SPEAK_BEGINS.match(text):
+                self._in_speak = True
+            elif _ECHO_BEGINS.match(text):
+                self._in_speak = False
         if "SPEECH OUTPUT: '" in line:
             match = _SPEECH.search(line)
             if match:
-                return match.group(1), match.group(2) == " "
+                return self._said(match)
             self._pending = line
         return None
 
