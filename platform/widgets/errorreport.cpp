@@ -57,7 +57,7 @@ TErrorReport::~TErrorReport()
 void TErrorReport::Prepare()
 {
     FProgramName = QCoreApplication::applicationName().toLocal8Bit();
-    FOutOfMemoryText = ErrorText::OutOfMemory().toUtf8();
+    FOutOfMemoryText = ErrorText::OutOfMemory().English.toUtf8();
     FReserve.Acquire();
     FPaintingReserve.Acquire();
     FPrepared = true;
@@ -94,11 +94,11 @@ QString TErrorReport::MessageOf(std::exception_ptr error)
     } catch (const Exception &e) {
         return e.Message();
     } catch (const std::bad_alloc &) {
-        return ErrorText::OutOfMemory();
+        return ErrorText::OutOfMemory().Shown;
     } catch (const std::exception &e) {
         return QString::fromLocal8Bit(e.what());
     } catch (...) {
-        return QStringLiteral("不明なエラーが発生しました");
+        return ErrorText::UnknownError().Shown;
     }
 }
 
