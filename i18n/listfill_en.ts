@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>ErrorText</name>
+    <message>
+        <source>An error occurred while setting the value of %1.Count</source>
+        <translation>An error occurred while setting the value of %1.Count</translation>
+    </message>
+    <message>
+        <source>An unknown error occurred</source>
+        <translation>An unknown error occurred</translation>
+    </message>
+    <message>
+        <source>List index out of bounds (%1)</source>
+        <translation>List index out of bounds (%1)</translation>
+    </message>
+    <message>
+        <source>Out of memory</source>
+        <translation>Out of memory</translation>
+    </message>
+    <message>
+        <source>The line cannot be inserted</source>
+        <translation>The line cannot be inserted</translation>
+    </message>
+    <message>
+        <source>The list box (%1) must have the Virtual style for its Count to be set</source>
+        <translation>The list box (%1) must have the Virtual style for its Count to be set</translation>
+    </message>
+</context>
+<context>
     <name>TFillReport</name>
     <message>
         <source>taken over</source>

@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
+    <name>ErrorText</name>
+    <message>
+        <source>An error occurred while setting the value of %1.Count</source>
+        <translation>%1.Count の値を設定しようとしてエラーが起きました</translation>
+    </message>
+    <message>
+        <source>An unknown error occurred</source>
+        <translation>不明なエラーが発生しました</translation>
+    </message>
+    <message>
+        <source>List index out of bounds (%1)</source>
+        <translation>リストのインデックスが範囲を超えています (%1)</translation>
+    </message>
+    <message>
+        <source>Out of memory</source>
+        <translation>メモリが不足しています</translation>
+    </message>
+    <message>
+        <source>The line cannot be inserted</source>
+        <translation>行を挿入できません</translation>
+    </message>
+    <message>
+        <source>The list box (%1) must have the Virtual style for its Count to be set</source>
+        <translation>リストボックス (%1) の Count を設定するには Virtual スタイルでなければなりません</translation>
+    </message>
+</context>
+<context>
     <name>TFillReport</name>
     <message>
         <source>taken over</source>

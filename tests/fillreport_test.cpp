@@ -176,12 +176,12 @@ INSTANTIATE_TEST_SUITE_P(, ReportAfterAFailure,
                                                      [](TForm1 &form, LineLimits &limits) {
                                                          limits.Limit(form.ListBox1->Items().LinesForTests(), 50);
                                                      },
-                                                     u"行を挿入できません"},
+                                                     u"The line cannot be inserted"},
                                          FailureCase{"MemoryRunsOutInTheGeneration",
                                                      [](TForm1 &form, LineLimits &limits) {
                                                          limits.Limit(form.TextDataList()->Lines(), 20);
                                                      },
-                                                     u"メモリが不足しています"}),
+                                                     u"Out of memory"}),
                          [](const testing::TestParamInfo<FailureCase> &info) { return info.param.name; });
 
 TEST_F(Report, ShowsNoProgressForAShortGeneration)

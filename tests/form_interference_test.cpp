@@ -252,7 +252,7 @@ TEST_F(Window, OutOfMemoryDuringFillKeepsLinesAndHandsNothingOver)
         limits.Limit(form.TextDataList()->Lines(), 20);
         Press(form, style);
 
-        EXPECT_EQ(errors, QStringList{QStringLiteral("メモリが不足しています")});
+        EXPECT_EQ(errors, QStringList{QStringLiteral("Out of memory")});
         errors.clear();
         ExpectDataLines(form, 20);
         EXPECT_EQ(form.ListBox1->Items().Style(), style);

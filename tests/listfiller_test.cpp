@@ -123,7 +123,7 @@ TEST_F(ListFillerTest, ARefusedRowLeavesTheRowsSoFarAndResumesRedrawing)
         Fill(lbStandard);
         ADD_FAILURE() << "the fill went through";
     } catch (const EListError &e) {
-        EXPECT_EQ(e.Message().toStdString(), "行を挿入できません");
+        EXPECT_EQ(e.Message().toStdString(), "The line cannot be inserted");
     }
     EXPECT_EQ(watch.UpdateDepth, 0) << "redrawing not resumed";
     EXPECT_EQ(list.Count(), 4321);

@@ -43,7 +43,7 @@ constexpr int kDefaultSequences = 4000;
 constexpr int kMinN = 10;
 constexpr int kMaxN = 200;
 constexpr int kInjectionHorizon = 300; // pump calls from a sequence's start where injections may land
-const QString kOutOfMemory = QStringLiteral("メモリが不足しています");
+const QString kOutOfMemory = QStringLiteral("Out of memory");
 
 enum class Act { PressStandard, PressVirtual, Type, Close, CancelledClose, LimitLines, Repaint, Events, KeyEnd };
 

@@ -72,7 +72,7 @@ TEST(StringList, RefusesAnIndexOutsideTheListWithTheIndexInTheMessage)
             list.Strings(index);
             ADD_FAILURE() << "index " << index << " was not refused";
         } catch (const EListError &e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("リストのインデックスが範囲を超えています (%1)").arg(index));
+            EXPECT_EQ(e.Message(), QStringLiteral("List index out of bounds (%1)").arg(index));
         }
     }
     TStringList empty;
@@ -90,7 +90,7 @@ TEST(StringList, RunningOutOfMemoryLeavesTheListAsItWas)
         AddLine(list, u"c");
         FAIL() << "the third line was taken";
     } catch (const EOutOfMemory &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("メモリが不足しています"));
+        EXPECT_EQ(e.Message(), QStringLiteral("Out of memory"));
     }
     EXPECT_EQ(LinesOf(list), (QStringList{u"a"_s, u"b"_s}));
 }

@@ -53,8 +53,8 @@ TEST_F(ErrorHandlerTest, AnErrorEscapingAClickIsReportedAndTheEventLoopGoesOn)
     } cases[] = {
         {"platform error", [] { throw EListError(u"リストのインデックスが範囲を超えています (7)"_s); },
          u"リストのインデックスが範囲を超えています (7)"_s},
-        {"platform out of memory", [] { throw EOutOfMemory(); }, u"メモリが不足しています"_s},
-        {"std::bad_alloc", [] { throw std::bad_alloc(); }, u"メモリが不足しています"_s},
+        {"platform out of memory", [] { throw EOutOfMemory(); }, u"Out of memory"_s},
+        {"std::bad_alloc", [] { throw std::bad_alloc(); }, u"Out of memory"_s},
         {"other standard error", [] { throw std::runtime_error("disk on fire"); }, u"disk on fire"_s},
     };
     for (const auto &c : cases) {
@@ -133,7 +133,7 @@ TEST_F(ErrorHandlerTest, AnErrorEscapingTheToolkitWhilePaintingIsReportedAndPain
         std::function<void()> raise;
         QString message;
     } cases[] = {
-        {"std::bad_alloc", [] { throw std::bad_alloc(); }, u"メモリが不足しています"_s},
+        {"std::bad_alloc", [] { throw std::bad_alloc(); }, u"Out of memory"_s},
         {"platform error", [] { throw EListError(u"行を挿入できません"_s); }, u"行を挿入できません"_s},
     };
     for (const auto &c : cases) {
@@ -165,7 +165,7 @@ TEST(ErrorHandler, AReportThatFailsGoesToStandardErrorInOneLine)
         std::exception_ptr error;
         std::string line;
     } cases[] = {
-        {"out of memory", std::make_exception_ptr(std::bad_alloc()), "tapplication_test: メモリが不足しています\n"},
+        {"out of memory", std::make_exception_ptr(std::bad_alloc()), "tapplication_test: Out of memory\n"},
         {"platform error", std::make_exception_ptr(EListError(u"行を挿入できません"_s)),
          "tapplication_test: 行を挿入できません\n"},
         {"other standard error", std::make_exception_ptr(std::runtime_error("disk on fire")),

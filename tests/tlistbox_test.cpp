@@ -153,12 +153,12 @@ TEST_F(ListBoxTest, ReadingOutsideTheRowsIsAListIndexError)
                 items.Strings(index);
                 ADD_FAILURE() << "row " << index << " was read";
             } catch (const EListError &e) {
-                EXPECT_EQ(e.Message(), ErrorText::ListIndexOutOfBounds(index));
+                EXPECT_EQ(e.Message(), ErrorText::ListIndexOutOfBounds(index).Shown);
             }
         }
         EXPECT_TRUE(asked.empty()) << "no data request for a row that does not exist";
     }
-    EXPECT_EQ(ErrorText::ListIndexOutOfBounds(3).toStdString(), "リストのインデックスが範囲を超えています (3)");
+    EXPECT_EQ(ErrorText::ListIndexOutOfBounds(3).Shown.toStdString(), "List index out of bounds (3)");
 }
 
 TEST_F(ListBoxTest, CountIsRefusedWithTheListsNameUnlessVirtualAndNotNegative)
@@ -173,11 +173,12 @@ TEST_F(ListBoxTest, CountIsRefusedWithTheListsNameUnlessVirtualAndNotNegative)
     };
     const Case cases[] = {
         {"standard list", lbStandard, "ListBox1", 10,
-         "リストボックス (ListBox1) の Count を設定するには Virtual スタイルでなければなりません"},
+         "The list box (ListBox1) must have the Virtual style for its Count to be set"},
         {"standard list of another name", lbStandard, "Other", 0,
-         "リストボックス (Other) の Count を設定するには Virtual スタイルでなければなりません"},
-        {"negative count", lbVirtual, "ListBox1", -1, "ListBox1.Count の値を設定しようとしてエラーが起きました"},
-        {"most negative count", lbVirtual, "Other", INT_MIN, "Other.Count の値を設定しようとしてエラーが起きました"},
+         "The list box (Other) must have the Virtual style for its Count to be set"},
+        {"negative count", lbVirtual, "ListBox1", -1, "An error occurred while setting the value of ListBox1.Count"},
+        {"most negative count", lbVirtual, "Other", INT_MIN,
+         "An error occurred while setting the value of Other.Count"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,7 +211,7 @@ TEST_F(ListBoxTest, ARefusedRowStopsTheCopyAndKeepsTheRowsBeforeIt)
         items.Assign(lines);
         ADD_FAILURE() << "every row was taken";
     } catch (const EListError &e) {
-        EXPECT_EQ(e.Message().toStdString(), "行を挿入できません");
+        EXPECT_EQ(e.Message().toStdString(), "The line cannot be inserted");
     }
     ASSERT_EQ(items.Count(), 3);
     EXPECT_EQ(items.Strings(2), ExpectedLine(2));
@@ -547,7 +548,7 @@ TEST_F(ListBoxTest, AnErrorInADataRequestIsShownAfterThePaint)
     }
     QApplication::processEvents();
     ASSERT_FALSE(shown.isEmpty());
-    EXPECT_EQ(shown.first(), ErrorText::ListIndexOutOfBounds(0));
+    EXPECT_EQ(shown.first(), ErrorText::ListIndexOutOfBounds(0).Shown);
 }
 
 } // namespace

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TListRows &r) { r.SetCount(1); },
                  lbStandard,
                  {u"a"_s, u""_s, u"b"_s},
-                 "リストボックス (ListBox1) の Count を設定するには Virtual スタイルでなければなりません"},
+                 "The list box (ListBox1) must have the Virtual style for its Count to be set"},
         RowsCase{"ANegativeCountIsRefusedNamingTheList",
                  kThreeVirtual,
                  [](TListRows &r) {
@@ -141,19 +141,19 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  lbVirtual,
                  {u"v0"_s, u"v1"_s, u"v2"_s},
-                 "Other.Count の値を設定しようとしてエラーが起きました"},
+                 "An error occurred while setting the value of Other.Count"},
         RowsCase{"TheMostNegativeCountIsRefused",
                  kThreeVirtual,
                  [](TListRows &r) { r.SetCount(INT_MIN); },
                  lbVirtual,
                  {u"v0"_s, u"v1"_s, u"v2"_s},
-                 "ListBox1.Count の値を設定しようとしてエラーが起きました"},
+                 "An error occurred while setting the value of ListBox1.Count"},
         RowsCase{"AssignInTheVirtualStyleIsRefused",
                  kThreeVirtual,
                  kAB,
                  lbVirtual,
                  {u"v0"_s, u"v1"_s, u"v2"_s},
-                 "行を挿入できません"}),
+                 "The line cannot be inserted"}),
     [](const testing::TestParamInfo<RowsCase> &info) { return std::string(info.param.name); });
 
 TEST(ListRowsStyle, SetStyleTellsWhetherTheStyleChanged)

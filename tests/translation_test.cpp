@@ -8,6 +8,8 @@
 #include <app/fillreport.h>
 #include <app/translation.h>
 #include <app/unit1.h>
+#include <core/errors.h>
+#include <widgets/errorreport.h>
 #include <widgets/tlabel.h>
 
 #include <QAccessible>
@@ -18,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <new>
+
+using namespace Qt::StringLiterals;
 
 using namespace std::chrono_literals;
 using namespace Qt::Literals::StringLiterals;
@@ -115,6 +120,41 @@ TEST(Translations, LieUnderTheirBareNamesWhereTheProgramLooks)
     const QDir folder(u":/i18n"_s);
     EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name).join(u' '),
               u"listfill_en.qm listfill_ja.qm"_s);
+}
+
+// The list's errors, as the window's report shows them, speak the system's language: Japanese under a
+// Japanese locale, exactly as that system words them, and English elsewhere; standard error reads English.
+TEST_P(Language, GivesTheErrorsInTheLocalesLanguageAndEnglishForStandardError)
+{
+    const bool japanese = GetParam().locale.language() == QLocale::Japanese;
+    const struct
+    {
+        TErrorText text;
+        const char *japanese;
+        const char *english;
+    } cases[] = {
+        {ErrorText::ListIndexOutOfBounds(-1), "リストのインデックスが範囲を超えています (-1)",
+         "List index out of bounds (-1)"},
+        {ErrorText::CannotInsertLine(), "行を挿入できません", "The line cannot be inserted"},
+        {ErrorText::CountNeedsVirtualStyle(u"ListBox1"_s),
+         "リストボックス (ListBox1) の Count を設定するには Virtual スタイルでなければなりません",
+         "The list box (ListBox1) must have the Virtual style for its Count to be set"},
+        {ErrorText::CountRejected(u"ListBox1"_s), "ListBox1.Count の値を設定しようとしてエラーが起きました",
+         "An error occurred while setting the value of ListBox1.Count"},
+        {ErrorText::OutOfMemory(), "メモリが不足しています", "Out of memory"},
+        {ErrorText::UnknownError(), "不明なエラーが発生しました", "An unknown error occurred"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.english);
+        EXPECT_EQ(c.text.Shown.toStdString(), japanese ? c.japanese : c.english);
+        EXPECT_EQ(c.text.English.toStdString(), c.english);
+        const EListError error(c.text);
+        EXPECT_EQ(error.Message(), c.text.Shown);
+        EXPECT_STREQ(error.what(), c.english);
+    }
+    EXPECT_EQ(TErrorReport::MessageOf(std::make_exception_ptr(std::bad_alloc())).toStdString(),
+              japanese ? "メモリが不足しています" : "Out of memory");
+    EXPECT_EQ(TErrorReport::MessageOf(std::make_exception_ptr(EOutOfMemory())), ErrorText::OutOfMemory().Shown);
 }
 
 // Japan groups digits in threes with a comma, as English does; Germany with a full stop, and its decimal

@@ -158,7 +158,6 @@ TEST_F(SpinEditTest, DigitsOfEveryScriptReadAsTheirDigitsAndShowInAscii)
         {"full-width digits", u"１２３４５６"_s, u"123456"_s, 123'456},
         {"full-width plus sign", u"＋２００００"_s, u"+20000"_s, 20'000},
         {"full-width minus sign", u"－５"_s, u"-5"_s, 10'000},
-        {"full-width decimal", u"１．５"_s, u"1.5"_s, 10'000},
         {"full-width, above the maximum", u"９９９９９９９９９９"_s, u"9999999999"_s, 1'000'000},
         {"Arabic-Indic digits", u"١٢٣٤٥٦"_s, u"123456"_s, 123'456},
         {"Persian digits", u"۷۷۷۷۷۷"_s, u"777777"_s, 777'777},
@@ -229,7 +228,7 @@ TEST_F(SpinEditTest, NumbersOfManyDigitsReadAsTheLimitTheyPass)
 }
 
 // Digits in the locale's groups of three read as the number, typed or pasted, and white space or a line
-// break around a pasted number goes; groups of other sizes read as text that is not a whole number.
+// break around a pasted number goes; typed groups of other sizes read as text that is not a whole number.
 TEST_F(SpinEditTest, GroupedDigitsAndWhiteSpaceAroundAPasteReadAsTheNumber)
 {
     const QLocale before;
@@ -255,15 +254,16 @@ TEST_F(SpinEditTest, GroupedDigitsAndWhiteSpaceAroundAPasteReadAsTheNumber)
          1'000'000},
         {"German groups, typed", QLocale(QLocale::German, QLocale::Germany), TEntry::Typed, u"25.000"_s, u"25.000"_s,
          25'000},
-        {"German decimal comma", QLocale(QLocale::German, QLocale::Germany), TEntry::Pasted, u"25,000"_s, u"25,000"_s,
+        {"German decimal comma", QLocale(QLocale::German, QLocale::Germany), TEntry::Typed, u"25,000"_s, u"25,000"_s,
          10'000},
-        {"group of two", QLocale::c(), TEntry::Pasted, u"20,00"_s, u"20,00"_s, 10'000},
-        {"first group of four", QLocale::c(), TEntry::Pasted, u"2000,000"_s, u"2000,000"_s, 10'000},
-        {"group of four after", QLocale::c(), TEntry::Pasted, u"20,0000"_s, u"20,0000"_s, 10'000},
-        {"separator first", QLocale::c(), TEntry::Pasted, u",200,000"_s, u",200,000"_s, 10'000},
-        {"separator last", QLocale::c(), TEntry::Pasted, u"200,000,"_s, u"200,000,"_s, 10'000},
-        {"two separators", QLocale::c(), TEntry::Pasted, u"200,,000"_s, u"200,,000"_s, 10'000},
-        {"groups and a decimal", QLocale::c(), TEntry::Pasted, u"20,000.5"_s, u"20,000.5"_s, 10'000},
+        {"group of two", QLocale::c(), TEntry::Typed, u"20,00"_s, u"20,00"_s, 10'000},
+        {"first group of four", QLocale::c(), TEntry::Typed, u"2000,000"_s, u"2000,000"_s, 10'000},
+        {"group of four after", QLocale::c(), TEntry::Typed, u"20,0000"_s, u"20,0000"_s, 10'000},
+        {"separator first", QLocale::c(), TEntry::Typed, u",200,000"_s, u",200,000"_s, 10'000},
+        {"separator last", QLocale::c(), TEntry::Typed, u"200,000,"_s, u"200,000,"_s, 10'000},
+        {"two separators", QLocale::c(), TEntry::Typed, u"200,,000"_s, u"200,,000"_s, 10'000},
+        {"full-width decimal", QLocale::c(), TEntry::Typed, u"１．５"_s, u"1.5"_s, 10'000},
+        {"groups and a decimal", QLocale::c(), TEntry::Typed, u"20,000.5"_s, u"20,000.5"_s, 10'000},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,6 +302,17 @@ TEST_F(SpinEditTest, RefusedTextBeepsAndLeavesTheEntryAsItWas)
         {"pasted after digits, white space then within", TEntry::Pasted, u" 300000\n"_s, u"5"_s, 1},
         {"typed space", TEntry::Typed, u" "_s, u"5"_s, 1},
         {"committed letters", TEntry::Committed, u"ａｂ"_s, u"5"_s, 1},
+        {"pasted decimal", TEntry::Pasted, u"20000.0"_s, u"5"_s, 1},
+        {"pasted full-width decimal", TEntry::Pasted, u"１．５"_s, u"5"_s, 1},
+        {"committed full-width decimal", TEntry::Committed, u"１．５"_s, u"5"_s, 1},
+        {"pasted group of two", TEntry::Pasted, u"20,00"_s, u"5"_s, 1},
+        {"pasted first group of four", TEntry::Pasted, u"2000,000"_s, u"5"_s, 1},
+        {"pasted group of four after", TEntry::Pasted, u"20,0000"_s, u"5"_s, 1},
+        {"pasted separator first", TEntry::Pasted, u",20,000"_s, u"5"_s, 1}, // "5,20,000" in all
+        {"pasted separator last", TEntry::Pasted, u"200,000,"_s, u"5"_s, 1},
+        {"pasted two separators", TEntry::Pasted, u"200,,000"_s, u"5"_s, 1},
+        {"pasted groups and a decimal", TEntry::Pasted, u"20,000.5"_s, u"5"_s, 1},
+        {"pasted sign alone", TEntry::Pasted, u" + "_s, u"5"_s, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,6 +322,81 @@ TEST_F(SpinEditTest, RefusedTextBeepsAndLeavesTheEntryAsItWas)
         Insert(c.how, c.text);
         EXPECT_EQ(FEntry->text(), c.shown);
         EXPECT_EQ(FBeeps, c.beeps);
+    }
+}
+
+// A paste reads as the number that the user's locale writes, with its own grouping (Indian groups of two
+// above the thousands included) and with the separators people type for the locale's own; any other
+// grouping, a decimal, or another locale's separator is refused with the bell, and the entry keeps what
+// it had. What each locale writes is taken from the toolkit's own formatting here, as the label writes it.
+TEST_F(SpinEditTest, PastesReadAsTheLocaleWritesNumbersOrAreRefused)
+{
+    const QLocale before;
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    // What people type for a separator that the locale prints as a character keyboards lack.
+    const std::map<QString, QStringList> typedSeparators = {
+        {u"fr_FR"_s, {u" "_s, u"\u00A0"_s}},
+        {u"de_CH"_s, {u"'"_s}},
+    };
+    // The label's own figure, as the C locale's would be were its grouping not turned off.
+    const auto grouped = [](QLocale locale, int figure) {
+        locale.setNumberOptions(QLocale::DefaultNumberOptions);
+        return locale.toString(figure);
+    };
+    const auto asciiDigits = [](QString text) {
+        for (QChar &c : text)
+            if (c.isDigit())
+                c = QChar(u'0' + c.digitValue());
+        return text;
+    };
+    const struct
+    {
+        int figure;
+        int value;
+    } figures[] = {{1'000'001, 1'000'000}, {250'001, 250'001}, {10'001, 10'001}};
+    const QString locales[] = {u"en_US"_s, u"en_IN"_s, u"hi_IN"_s, u"de_DE"_s, u"de_CH"_s,
+                               u"fr_FR"_s, u"ja_JP"_s, u"ar_EG"_s, u"C"_s};
+    for (const QString &name : locales) {
+        const QLocale locale(name);
+        QLocale::setDefault(locale);
+        const QString separator = locale.groupSeparator();
+        const auto paste = [&](const QString &text) { // over the whole text
+            FEntry->setFocus();
+            Type(u"5"_s);
+            QTest::keyClick(FEntry, Qt::Key_A, Qt::ControlModifier);
+            FBeeps = 0;
+            Insert(TEntry::Pasted, text);
+        };
+        for (const auto &f : figures) {
+            const QString written = grouped(locale, f.figure);
+            QStringList spellings{written};
+            for (const QString &typed : typedSeparators.count(name) ? typedSeparators.at(name) : QStringList())
+                spellings.append(QString(written).replace(separator, typed));
+            for (const QString &text : spellings) {
+                SCOPED_TRACE((name + u", pasted "_s + text).toStdString());
+                paste(text);
+                EXPECT_EQ(FEntry->text(), asciiDigits(text));
+                EXPECT_EQ(FEntry->Value(), f.value);
+                EXPECT_EQ(FBeeps, 0);
+            }
+        }
+        // The grouping that the locale does not write of the two, a middle group of four, a decimal, and
+        // a separator of another locale's.
+        const bool indian = asciiDigits(grouped(locale, 1'000'000)).startsWith(u"10"_s);
+        const QString foreign = separator == u"."_s ? u","_s : u"."_s;
+        const QString refused[] = {
+            indian ? u"1"_s + separator + u"000"_s + separator + u"000"_s
+                   : u"10"_s + separator + u"00"_s + separator + u"000"_s,
+            u"1"_s + separator + u"0000"_s + separator + u"000"_s,
+            grouped(locale, 20'000) + locale.decimalPoint() + u"0"_s,
+            u"1"_s + foreign + u"000"_s + foreign + u"000"_s,
+        };
+        for (const QString &text : refused) {
+            SCOPED_TRACE((name + u", refused "_s + text).toStdString());
+            paste(text);
+            EXPECT_EQ(FEntry->text(), u"5"_s);
+            EXPECT_EQ(FBeeps, 1);
+        }
     }
 }
 

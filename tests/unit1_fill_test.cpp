@@ -158,7 +158,7 @@ TEST_F(WindowFillTest, ARowTheListCannotTakeIsReportedAndTheProgramGoesOn)
     limits.Limit(list.Items().LinesForTests(), 1234);
     Fill(Press::Standard, 10000);
 
-    EXPECT_EQ(messages, QStringList{QStringLiteral("行を挿入できません")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("The line cannot be inserted")});
     EXPECT_EQ(items.Count(), 1234) << "the rows copied before the refusal stay";
     EXPECT_EQ(items.Strings(1233).toStdString(), "    001233");
     EXPECT_EQ(form.TextDataList()->Count(), 10001);
@@ -203,7 +203,7 @@ TEST_F(WindowFillTest, ARowTheListCannotTakeIsReportedAndTheProgramGoesOn)
     while (taken)
         giveBack();
     QCoreApplication::processEvents(); // a report that waited for the event's end
-    std::exit(messages == QStringList{QStringLiteral("メモリが不足しています")} ? 0 : 1);
+    std::exit(messages == QStringList{QStringLiteral("Out of memory")} ? 0 : 1);
 }
 
 TEST_F(WindowFillTest, APressWithNoRoomLeftIsReportedAndTheProgramGoesOn)

@@ -321,7 +321,7 @@ TEST_F(Form1Test, AnErrorInAFillIsReportedAndTheWindowGoesOn)
 
     QTest::mouseClick(FForm->Button1, Qt::LeftButton);
 
-    EXPECT_EQ(FMessages, QStringList{u"行を挿入できません"_s});
+    EXPECT_EQ(FMessages, QStringList{u"The line cannot be inserted"_s});
     EXPECT_TRUE(FForm->isVisible());
     ASSERT_NE(FForm->TextDataList(), nullptr);
     EXPECT_EQ(FForm->TextDataList()->Count(), 10'001);

@@ -1,9 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include <core/errors.h>
 
+#include <QCoreApplication>
+
 Exception::Exception(QString message)
     : FMessage(std::move(message))
     , FWhat(FMessage.toUtf8())
+{
+}
+
+Exception::Exception(TErrorText message)
+    : FMessage(std::move(message.Shown))
+    , FWhat(message.English.toUtf8())
 {
 }
 
@@ -14,30 +22,50 @@ EOutOfMemory::EOutOfMemory()
 
 namespace ErrorText {
 
-QString ListIndexOutOfBounds(int index)
+namespace {
+
+// The English source, and its translation for the user, with the same arguments.
+template <class... Arguments>
+TErrorText Text(const char *source, const Arguments &...arguments)
 {
-    return QStringLiteral("リストのインデックスが範囲を超えています (%1)").arg(index);
+    if constexpr (sizeof...(Arguments) == 0)
+        return {QCoreApplication::translate("ErrorText", source), QString::fromUtf8(source)};
+    else
+        return {QCoreApplication::translate("ErrorText", source).arg(arguments...),
+                QString::fromUtf8(source).arg(arguments...)};
 }
 
-QString CannotInsertLine()
+} // namespace
+
+TErrorText ListIndexOutOfBounds(int index)
 {
-    return QStringLiteral("行を挿入できません");
+    return Text(QT_TRANSLATE_NOOP("ErrorText", "List index out of bounds (%1)"), index);
 }
 
-QString CountNeedsVirtualStyle(const QString &listName)
+TErrorText CannotInsertLine()
 {
-    return QStringLiteral("リストボックス (%1) の Count を設定するには Virtual スタイルでなければなりません")
-        .arg(listName);
+    return Text(QT_TRANSLATE_NOOP("ErrorText", "The line cannot be inserted"));
 }
 
-QString CountRejected(const QString &listName)
+TErrorText CountNeedsVirtualStyle(const QString &listName)
 {
-    return QStringLiteral("%1.Count の値を設定しようとしてエラーが起きました").arg(listName);
+    return Text(QT_TRANSLATE_NOOP("ErrorText", "The list box (%1) must have the Virtual style for its Count to be set"),
+                listName);
 }
 
-QString OutOfMemory()
+TErrorText CountRejected(const QString &listName)
 {
-    return QStringLiteral("メモリが不足しています");
+    return Text(QT_TRANSLATE_NOOP("ErrorText", "An error occurred while setting the value of %1.Count"), listName);
+}
+
+TErrorText OutOfMemory()
+{
+    return Text(QT_TRANSLATE_NOOP("ErrorText", "Out of memory"));
+}
+
+TErrorText UnknownError()
+{
+    return Text(QT_TRANSLATE_NOOP("ErrorText", "An unknown error occurred"));
 }
 
 } // namespace ErrorText

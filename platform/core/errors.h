@@ -6,11 +6,22 @@
 
 #include <exception>
 
-/// Base of the errors that the platform raises. Carries the message that the error handler shows.
+/// A message of the platform's errors: as the user reads it, in the user's language, and in English, for
+/// standard error.
+struct TErrorText
+{
+    QString Shown;
+    QString English;
+};
+
+/// Base of the errors that the platform raises. Carries the message that the error handler shows, and
+/// its English for standard error (what()).
 class Exception : public std::exception
 {
 public:
+    /// A message that reads the same in every language.
     explicit Exception(QString message);
+    explicit Exception(TErrorText message);
 
     const QString &Message() const noexcept { return FMessage; }
     const char *what() const noexcept override { return FWhat.constData(); }
@@ -34,18 +45,20 @@ public:
     EOutOfMemory();
 };
 
-/// The messages of the platform's errors, as the user reads them. The rule for the program's error texts:
-/// - An error that the window reports (the message box of the error report) reads as one of these, in
-///   Japanese whatever the user's language: they are fixed texts of the program's behaviour, the same
-///   in every language the label speaks, so they are not translated (i18n/ holds the label's words).
+/// The messages of the platform's errors. The rule for the program's error texts:
+/// - An error that the window reports (the message box of the error report) reads in the user's language,
+///   through the translations like every other word of the window (context "ErrorText"): the platform's
+///   messages speak the system's language, and the window's design quotes them from a Japanese system,
+///   so under a Japanese locale they are those texts exactly, and elsewhere English.
 /// - What the program prints on standard error, where no window is or before one can be shown (the
 ///   command line, a display or threads it cannot have, the error report's last resort), is one line in
 ///   English, after the program's name, as the system's own commands write theirs: a terminal or a log
 ///   may not show Japanese, and the line is read by whoever started the program.
 namespace ErrorText {
-QString ListIndexOutOfBounds(int index);
-QString CannotInsertLine();
-QString CountNeedsVirtualStyle(const QString &listName);
-QString CountRejected(const QString &listName);
-QString OutOfMemory();
+TErrorText ListIndexOutOfBounds(int index);
+TErrorText CannotInsertLine();
+TErrorText CountNeedsVirtualStyle(const QString &listName);
+TErrorText CountRejected(const QString &listName);
+TErrorText OutOfMemory();
+TErrorText UnknownError();
 } // namespace ErrorText

@@ -5,7 +5,10 @@
 
 #include <listfill-config.h>
 
+#include <QAbstractButton>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScopeGuard>
@@ -21,6 +24,39 @@ constexpr std::size_t kReserveBytes = 16 << 20;
 // What painting the window may need at once beyond what it holds: its brushes' and its style's pixmaps,
 // the spans of what it fills, and a margin. The window's backing store is held already.
 constexpr std::size_t kPaintingBytes = 4 << 20;
+
+// A message box whose window on the window system is made once and kept: dismissed, it is hidden, not
+// closed, as closing a window destroys it there, and making it anew at the next report asks for memory
+// (its icon's pixels, its buffers) that may not be there then, where the toolkit does not survive its lack.
+class TKeptMessageBox final : public QMessageBox
+{
+public:
+    explicit TKeptMessageBox(QWidget *parent)
+        : QMessageBox(QMessageBox::Critical, QString(), QString(), QMessageBox::Ok, parent)
+    {
+        // Its buttons end it through the box's own handler, which closes it; they end it here instead.
+        if (auto *buttons = findChild<QDialogButtonBox *>()) {
+            disconnect(buttons, &QDialogButtonBox::clicked, this, nullptr);
+            connect(buttons, &QDialogButtonBox::clicked, this,
+                    [this](QAbstractButton *button) { done(standardButton(button)); });
+        }
+    }
+
+    // Ends exec by hiding the box, which keeps its window.
+    void done(int result) override
+    {
+        setResult(result);
+        hide();
+    }
+
+protected:
+    // The window system's close button ends it the same way.
+    void closeEvent(QCloseEvent *event) override
+    {
+        event->ignore();
+        done(QMessageBox::Cancel);
+    }
+};
 
 // Writes `error`'s message to standard error in one line, from texts that exist already: an Exception
 // carries its message encoded, and the out-of-memory text was encoded at start-up.
@@ -57,7 +93,7 @@ TErrorReport::~TErrorReport()
 void TErrorReport::Prepare()
 {
     FProgramName = QCoreApplication::applicationName().toLocal8Bit();
-    FOutOfMemoryText = ErrorText::OutOfMemory().toUtf8();
+    FOutOfMemoryText = ErrorText::OutOfMemory().English.toUtf8();
     FReserve.Acquire();
     FPaintingReserve.Acquire();
     FPrepared = true;
@@ -94,11 +130,11 @@ QString TErrorReport::MessageOf(std::exception_ptr error)
     } catch (const Exception &e) {
         return e.Message();
     } catch (const std::bad_alloc &) {
-        return ErrorText::OutOfMemory();
+        return ErrorText::OutOfMemory().Shown;
     } catch (const std::exception &e) {
         return QString::fromLocal8Bit(e.what());
     } catch (...) {
-        return QStringLiteral("不明なエラーが発生しました");
+        return ErrorText::UnknownError().Shown;
     }
 }
 
@@ -143,8 +179,9 @@ void TErrorReport::PrepareMessageBox()
 {
     if (FMessageBox || !FWindow)
         return;
-    // Its icon, looked up in the icon theme, and its style and font are settled now.
-    auto *box = new QMessageBox(QMessageBox::Critical, QString(), QString(), QMessageBox::Ok, FWindow);
+    // Its icon, looked up in the icon theme, and its style and font are settled now; its window on the
+    // window system is made at its first showing and kept.
+    auto *box = new TKeptMessageBox(FWindow);
     box->ensurePolished();
     FMessageBox = box;
 }

@@ -16,7 +16,8 @@ class QWidget;
 /// Reports the errors that escape event handlers, in a message box over the main window, and keeps
 /// ready what a report needs once memory has run out: a reserve of address space, given back for the
 /// report and taken back once there is room again, another for the toolkit's painting, the message box
-/// made ahead of need, and a line on standard error when even that cannot be shown. The application
+/// made ahead of need and its window kept from one report to the next, and a line on standard error when
+/// even that cannot be shown. The application
 /// object owns the one report.
 class TErrorReport final
 {

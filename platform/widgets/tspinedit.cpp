@@ -14,6 +14,7 @@
 #include <QStyleOption>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -36,6 +37,32 @@ bool IsMark(char32_t c, const QString &mark)
     return mark.size() == 1 && (AsAscii(c) == mark.front().unicode() || c == mark.front().unicode());
 }
 
+// What people type for a group separator that the locale prints as a character no keyboard has: any
+// space for another (French prints a narrow no-break space, people type a space or a no-break one), and
+// the straight apostrophe for the typographic one (Swiss German).
+constexpr char32_t kSpaces[] = {U' ', U'\u00A0', U'\u2009', U'\u202F'};
+constexpr char32_t kApostrophes[] = {U'\'', U'\u2019'};
+
+template <std::size_t N>
+bool AmongEquivalents(char32_t c, char32_t separator, const char32_t (&equivalents)[N])
+{
+    const auto end = equivalents + N;
+    return std::find(equivalents, end, separator) != end && std::find(equivalents, end, c) != end;
+}
+
+// Whether `c` stands for the locale's digit group separator: the separator itself, its full-width form,
+// or what people type for it.
+bool IsGroupMark(char32_t c, const QLocale &locale)
+{
+    const QString separator = locale.groupSeparator();
+    if (IsMark(c, separator))
+        return true;
+    if (separator.size() != 1)
+        return false;
+    const char32_t own = separator.front().unicode();
+    return AmongEquivalents(c, own, kSpaces) || AmongEquivalents(c, own, kApostrophes);
+}
+
 // Whether `c` may be typed: digits, signs, the decimal point and the digit group separator. Anything else
 // printable is refused.
 bool IsAccepted(char32_t c)
@@ -43,13 +70,75 @@ bool IsAccepted(char32_t c)
     const char32_t ascii = AsAscii(c);
     const QLocale locale;
     return (ascii >= U'0' && ascii <= U'9') || ascii == U'+' || ascii == U'-' || IsMark(c, locale.decimalPoint())
-           || IsMark(c, locale.groupSeparator());
+           || IsGroupMark(c, locale);
 }
 
 bool AllAccepted(QStringView text)
 {
     const QList<uint> characters = text.toUcs4();
     return std::all_of(characters.cbegin(), characters.cend(), [](uint c) { return IsAccepted(c); });
+}
+
+// Where the locale puts its group separators in a whole number of `digits` digits, each as the count of
+// digits to its right; taken from the locale's own writing of such a number, so that every grouping it
+// prints (Indian groups of two above the thousands, no separator in a short number) is the one read.
+// Numbers too long for the locale to print have none.
+QList<qsizetype> GroupPositions(const QLocale &locale, qsizetype digits)
+{
+    if (digits > 20) // beyond the 64-bit numbers the locale writes
+        return {};
+    qulonglong number = 1;
+    for (qsizetype i = 1; i < digits; ++i)
+        number *= 10;
+    // As the locale groups when grouping is not turned off, as it is for the C locale's output.
+    QLocale grouping = locale;
+    grouping.setNumberOptions(QLocale::DefaultNumberOptions);
+    const QString written = grouping.toString(number);
+    QList<qsizetype> positions;
+    qsizetype right = digits;
+    for (const QChar c : written) {
+        if (c.isDigit())
+            --right;
+        else if (positions.isEmpty() || positions.back() != right)
+            positions.append(right);
+    }
+    return positions;
+}
+
+// The whole number that `text` (in ASCII digits and signs) writes: plain digits, or digits grouped
+// exactly as the locale groups a number of as many digits. Its magnitude is held within reach of the
+// limits: beyond them, only the sign matters. Nothing for text that is not such a number.
+std::optional<qint64> ReadNumber(QStringView text)
+{
+    qsizetype at = 0;
+    const bool negative = text.startsWith(u'-');
+    if (negative || text.startsWith(u'+'))
+        at = 1;
+    const QLocale locale;
+    qint64 magnitude = 0;
+    qsizetype digits = 0;
+    QList<qsizetype> separators; // each as the count of digits to its left
+    for (; at < text.size(); ++at) {
+        const QChar c = text[at];
+        if (c >= u'0' && c <= u'9') {
+            ++digits;
+            magnitude = std::min<qint64>(magnitude * 10 + (c.unicode() - u'0'), qint64(1) << 40);
+        } else if (IsGroupMark(c.unicode(), locale) && (separators.isEmpty() || separators.back() != digits)) {
+            separators.append(digits);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (!separators.isEmpty()) {
+        QList<qsizetype> fromRight;
+        for (const qsizetype left : separators)
+            fromRight.append(digits - left);
+        if (fromRight != GroupPositions(locale, digits))
+            return std::nullopt;
+    }
+    return negative ? -magnitude : magnitude;
 }
 
 // `text` with every character turned into ASCII by AsAscii. A position `at` in it moves along with its
@@ -147,6 +236,7 @@ TSpinEdit::TSpinEdit(QWidget *parent)
     : QAbstractSpinBox(parent)
 {
     setStyle(NarrowButtonsStyle());
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString &text) { FShownText = text; });
     SetValue(FMinValue);
     // Text refused as a whole, as a paste, a drop or an input method's commit is, beeps as a refused key does.
     connect(lineEdit(), &QLineEdit::inputRejected, this, [] { Beep(); });
@@ -154,40 +244,8 @@ TSpinEdit::TSpinEdit(QWidget *parent)
 
 int TSpinEdit::Value() const
 {
-    const QString text = AsAsciiText(lineEdit()->text()).trimmed();
-    qsizetype at = 0;
-    const bool negative = text.startsWith(u'-');
-    if (negative || text.startsWith(u'+'))
-        at = 1;
-    if (at == text.size())
-        return FMinValue;
-    const QString group = QLocale().groupSeparator();
-    const bool grouped = !group.isEmpty() && text.indexOf(group, at) >= 0;
-    // Count the value up while it stays within reach of the limits; beyond them only the sign matters.
-    // Digits written in groups ("1,000,000") read as the number they group: one to three digits, then
-    // groups of three each after a separator.
-    qint64 magnitude = 0;
-    qsizetype digitsInGroup = 0;
-    bool firstGroup = true;
-    while (at < text.size()) {
-        if (grouped && QStringView(text).sliced(at).startsWith(group)) {
-            if (digitsInGroup == 0 || (!firstGroup && digitsInGroup != 3) || digitsInGroup > 3)
-                return FMinValue;
-            firstGroup = false;
-            digitsInGroup = 0;
-            at += group.size();
-            continue;
-        }
-        const QChar c = text[at++];
-        if (c < u'0' || c > u'9')
-            return FMinValue;
-        ++digitsInGroup;
-        magnitude = std::min<qint64>(magnitude * 10 + (c.unicode() - u'0'), qint64(1) << 40);
-    }
-    if (grouped && (digitsInGroup != 3 || firstGroup))
-        return FMinValue;
-    const qint64 value = negative ? -magnitude : magnitude;
-    return int(std::clamp<qint64>(value, FMinValue, FMaxValue));
+    const std::optional<qint64> value = ReadNumber(AsAsciiText(lineEdit()->text()).trimmed());
+    return value ? int(std::clamp<qint64>(*value, FMinValue, FMaxValue)) : FMinValue;
 }
 
 void TSpinEdit::SetValue(int value)
@@ -226,6 +284,7 @@ QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const
 
 QValidator::State TSpinEdit::validate(QString &input, int &pos) const
 {
+    const bool whole = ArrivesWhole(input);
     if (!AllAccepted(input)) {
         // A number copied from elsewhere often comes with white space or a line break around it, which
         // goes; white space within it is refused.
@@ -239,7 +298,25 @@ QValidator::State TSpinEdit::validate(QString &input, int &pos) const
         input = trimmed;
     }
     input = AsAsciiText(input, &pos);
+    // Text that arrives as a whole (a paste, a drop, an input method's commit) must read as a number,
+    // or it would silently read as the minimum; typing one key at a time is free until Value is read.
+    if (whole && !ReadNumber(QStringView(input).trimmed()))
+        return QValidator::Invalid;
     return QValidator::Acceptable;
+}
+
+bool TSpinEdit::ArrivesWhole(const QString &input) const
+{
+    // What the change put in: the new text less what it shares with the shown text at either end.
+    const qsizetype shared = std::min(input.size(), FShownText.size());
+    qsizetype head = 0;
+    while (head < shared && input[head] == FShownText[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shared - head && input[input.size() - 1 - tail] == FShownText[FShownText.size() - 1 - tail])
+        ++tail;
+    const QStringView added = QStringView(input).sliced(head, input.size() - head - tail);
+    return added.toUcs4().size() > 1;
 }
 
 void TSpinEdit::keyPressEvent(QKeyEvent *event)

@@ -7,8 +7,8 @@
 /// text into a number within MinValue to MaxValue, and leaving the entry shows that number. Digits of
 /// any script and full-width signs, as an input method types them, turn into ASCII as they are typed,
 /// pasted or committed. The locale's digit group separator may be typed, and white space around pasted
-/// text goes. Refused keys and refused pastes beep. Its arrow buttons are narrower than the
-/// style's, to leave room for seven digits.
+/// text goes. A paste must read as a number, or it is refused. Refused keys and refused pastes beep. Its
+/// arrow buttons are narrower than the style's, to leave room for seven digits.
 class TSpinEdit : public QAbstractSpinBox
 {
     Q_OBJECT
@@ -28,7 +28,9 @@ public:
     /// The entry's text as a whole number, pulled into MinValue to MaxValue: a number above the maximum,
     /// however long, reads as the maximum, one below the minimum as the minimum, and text that is not
     /// a whole number as the minimum. Every script's decimal digits read as the digits they are, and digits
-    /// in the locale's groups of three ("1,000,000", or "1.000.000" in German) as the number they group.
+    /// grouped as the locale groups them ("1,000,000", "10,00,000" in Indian English, "1.000.000" in German,
+    /// with "1 000 000" and "1'000'000" where the locale prints a space or an apostrophe of another width)
+    /// as the number they group.
     int Value() const;
     /// Shows `value`, pulled into MinValue to MaxValue.
     void SetValue(int value);
@@ -42,7 +44,8 @@ public:
     void SetIncrement(int value) { FIncrement = value; }
 
     void stepBy(int steps) override;
-    /// Refuses text with characters that may not be typed, and turns digits and signs into ASCII.
+    /// Refuses text with characters that may not be typed, and text arriving as a whole, as a paste does,
+    /// that does not read as a number; turns digits and signs into ASCII.
     QValidator::State validate(QString &input, int &pos) const override;
 
 protected:
@@ -51,6 +54,10 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    /// Whether `input`, the text as a change would leave it, puts in more than one character at once.
+    bool ArrivesWhole(const QString &input) const;
+
+    QString FShownText; // the text as shown before the change that validate judges
     int FMinValue = 0;
     int FMaxValue = 100;
     int FIncrement = 1;

@@ -11,7 +11,10 @@ from Xlib import X
 from harness import Failure, wait_until
 from window import Atspi, descendants, find_application, find_list, row_count, wait_idle
 
-MESSAGES = ("メモリが不足しています", "行を挿入できません")
+# The messages of memory that ran out and of a row the list could not take: in English under the tests'
+# C locale, and in Japanese under a Japanese one.
+MESSAGES = ("Out of memory", "The line cannot be inserted")
+JAPANESE_MESSAGES = ("メモリが不足しています", "行を挿入できません")
 
 
 def status_kb(program, field):
@@ -83,7 +86,7 @@ def answering_application(what):
 def shown_message(what):
     """The text of the message box on the screen, over AT-SPI."""
     for node in descendants(answering_application(what)):
-        if node.get_role() == Atspi.Role.LABEL and node.get_name() in MESSAGES:
+        if node.get_role() == Atspi.Role.LABEL and node.get_name() in MESSAGES + JAPANESE_MESSAGES:
             return node.get_name()
     return None
 

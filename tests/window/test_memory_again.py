@@ -2,7 +2,7 @@
 """Memory that runs out twice in one run, the first time after the window has been left alone for more
 than 30 s: each time a 1,000,000-line fill is pressed with the address space capped below what the program
 uses, so that only the room it keeps for reporting that is left, and each time the message box must say
-"メモリが不足しています", with the program answering and going on. Threads that the toolkit would start
+"Out of memory", with the program answering and going on. Threads that the toolkit would start
 anew then could not start. Before each, a small fill without the cap gives the large fills' memory back
 and lets the program take back the room it keeps. Before all that, that room must stay as it is across
 many fills, which pump thousands of times: the address space may grow by no more than a few of the C

@@ -2,7 +2,7 @@
 """A 1,000,000-line fill of each style when memory really runs out: the running program's address space
 is capped with prlimit at what it uses plus a few megabytes, from 0 to 48, and a button is pressed
 through the X server. Each run must end with the list showing all 1,000,001 rows, or with a message box
-saying "メモリが不足しています" or "行を挿入できません"; the program must not die or hang. The same
+saying "Out of memory" or "The line cannot be inserted"; the program must not die or hang. The same
 window then takes a 10,000-line fill, in every other run still under a limit, and ends with exit code 0
 when closed.
 
