@@ -9,11 +9,13 @@
 #include "widgettest.h"
 #include <app/unit1.h>
 #include <core/errors.h>
+#include <widgets/announcement.h>
 #include <widgets/tapplication.h>
 #include <widgets/tlistboxaccessible.h>
 #include <widgets/tshownrows.h>
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLocale>
@@ -677,6 +679,75 @@ TEST_F(WindowAccessibility, AFailedFillIsToldOnceItsMessageHasGone)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Recorder.Told().isEmpty(); }));
     EXPECT_EQ(Recorder.Told(), QStringList{QStringLiteral("failed")});
     EXPECT_TRUE(Form->Button1->hasFocus());
+}
+
+TEST_F(WindowAccessibility, AfterTheMessageTheOutcomeWaitsUntilTheFocusIsBack)
+{
+    Form->Button1->setFocus();
+    LineLimits limits;
+    limits.Limit(Form->ListBox1->RowsForTests(), 1234);
+    // Each timeout of the announcement's timer is one look at whether the outcome may be told. The message
+    // closes after the first look, made while it showed; the window system gives the focus back only
+    // later, when the test activates the window.
+    TAnnouncement *announcement = TAnnouncement::Of(Form->Label1);
+    ASSERT_NE(announcement, nullptr);
+    QTimer *timer = announcement->findChild<QTimer *>();
+    ASSERT_NE(timer, nullptr);
+    int looks = 0;
+    QDialog *showing = nullptr;
+    const auto counting = QObject::connect(timer, &QTimer::timeout, Form.get(), [&] {
+        if (++looks == 1 && showing)
+            showing->accept();
+    });
+    ErrorReport->ShowExceptionForTests = [&](const QString &) {
+        QDialog message(Form.get());
+        showing = &message;
+        message.exec();
+        showing = nullptr;
+    };
+    const auto restore = qScopeGuard([&] {
+        ErrorReport->ShowExceptionForTests = nullptr;
+        QObject::disconnect(counting);
+    });
+    TEventRecorder::Events().clear();
+    Form->Button1->click();
+    limits.Clear();
+    ASSERT_EQ(looks, 1) << "the message did not wait for the announcement's first look";
+
+    // Two more looks without the focus: the outcome still waits, as the window system may not have given
+    // the focus back yet.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return looks >= 3 || !Recorder.Told().isEmpty(); }));
+    ASSERT_EQ(Recorder.Told(), QStringList()) << "told at look " << looks << ", before the focus was back";
+    Form->activateWindow(); // as the window system does once the message has gone
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Recorder.Told().isEmpty(); }));
+    EXPECT_EQ(Recorder.Told(), QStringList{QStringLiteral("failed")});
+    EXPECT_EQ(looks, 4) << "not told at the first look once the focus was back";
+}
+
+TEST_F(WindowAccessibility, AnOutcomeNotYetToldGoesUntoldWhenTheNextFillStarts)
+{
+    // The first fill ends, and the next starts before its outcome has been told, as when the next press
+    // is waiting already; while the next one makes its lines and lets events run, nothing is told, and
+    // then only its own outcome.
+    TEventRecorder::Events().clear();
+    Form->Button2->click();
+    ASSERT_TRUE(TAnnouncement::Of(Form->Label1)->Waiting());
+    QStringList toldDuringTheNext = {QStringLiteral("(the next fill did not pump)")};
+    bool pumped = false;
+    Application->ProcessMessagesForTests = [&] {
+        if (!std::exchange(pumped, true)) {
+            QCoreApplication::processEvents();
+            toldDuringTheNext = Recorder.Told();
+        }
+    };
+    const auto restore = qScopeGuard([] { Application->ProcessMessagesForTests = nullptr; });
+    Form->SpinEdit1->SetValue(300000); // long enough for the generation to pump events
+    Form->Button1->click();
+    Application->ProcessMessagesForTests = nullptr;
+    EXPECT_EQ(toldDuringTheNext, QStringList());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Recorder.Told().isEmpty(); }));
+    EXPECT_EQ(Recorder.Told(), QStringList{Form->Label1->text()});
+    EXPECT_TRUE(Form->Label1->text().startsWith(QStringLiteral("300,001 rows\n")));
 }
 
 } // namespace

@@ -15,6 +15,9 @@
 namespace {
 // How many more threads this process may start before the system refuses the next; -1 for no limit.
 std::atomic<int> threadsLeft = -1;
+// The threads started and not yet joined: a helper that the count leaves out but that goes on running
+// is still here.
+std::atomic<int> threadsKept = 0;
 } // namespace
 
 // Stands in for the C library's, so that a test can have the system refuse a thread as a limit on the
@@ -29,7 +32,20 @@ extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attribute
             return EAGAIN;
         else if (threadsLeft.compare_exchange_weak(left, left - 1))
             break;
-    return create(thread, attributes, start, argument);
+    const int started = create(thread, attributes, start, argument);
+    if (started == 0)
+        ++threadsKept;
+    return started;
+}
+
+extern "C" int pthread_join(pthread_t thread, void **result)
+{
+    using Join = int (*)(pthread_t, void **);
+    static const auto join = reinterpret_cast<Join>(dlsym(RTLD_NEXT, "pthread_join"));
+    const int joined = join(thread, result);
+    if (joined == 0)
+        --threadsKept;
+    return joined;
 }
 
 namespace {
@@ -59,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, CpuMax,
 
 // The helpers are counted once, when first needed, so each count is taken in a fresh process of its own
 // whose affinity allows `processors` of them, where the system starts no more than `startable` threads.
+// It exits with the helpers' count where that is the number of threads that went on running, else with
+// 50 more than the threads that did (a helper left running that the count does not tell).
 [[noreturn]] void ExitWithHelperCount(int processors, int startable = -1)
 {
     cpu_set_t set;
@@ -68,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, CpuMax,
     if (sched_setaffinity(0, sizeof set, &set) != 0 || UsableProcessors() != unsigned(processors))
         std::exit(100);
     threadsLeft = startable;
-    std::exit(int(PageHelpers::Count()));
+    const int count = int(PageHelpers::Count());
+    std::exit(count == threadsKept ? count : 50 + threadsKept);
 }
 
 TEST(PageHelpers, NoneUnlessTwoHalveTheProcessors)

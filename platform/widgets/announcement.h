@@ -42,7 +42,7 @@ private:
     void TellNow(const QString &text);
 
     TLabel &FSource;
-    QTimer FTimer;
+    QTimer FTimer{this}; // the announcement's child, where a test finds it: each timeout is one look
     QString FText;
     QString FTold;
     int FTries = 0;

@@ -327,14 +327,20 @@ class UnicodeKeys:
 
 
 class BellCounter:
-    """Counts the Bell requests that reach the X server from any client, through the RECORD extension."""
+    """Counts the Bell requests that reach the X server from any client, through the RECORD extension.
+
+    The server does not send what it records at once: it gathers it, and one reply can hold several
+    requests of one client, so each reply's requests are counted. It hands the gathered requests over
+    only when it next writes to some client, which nothing may do once a program has rung; heard() and
+    wait_for() therefore ask the server for a reply first."""
+
+    BELL = 104  # the core protocol's Bell request
 
     def __init__(self):
         self.count = 0
         self._control = display.Display()
         self._data = display.Display()
-        bell = 104  # the core protocol's Bell request
-        ranges = {"core_requests": (bell, bell), "core_replies": (0, 0),
+        ranges = {"core_requests": (self.BELL, self.BELL), "core_replies": (0, 0),
                   "ext_requests": (0, 0, 0, 0), "ext_replies": (0, 0, 0, 0), "delivered_events": (0, 0),
                   "device_events": (0, 0), "errors": (0, 0), "client_started": False, "client_died": False}
         self._context = self._control.record_create_context(0, [record.AllClients], [ranges])
@@ -353,7 +359,35 @@ class BellCounter:
         if reply.category == record.StartOfData:
             self._recording.set()
         elif reply.category == record.FromClient:
-            self.count += 1
+            self.count += self.bells_in(reply.data, reply.client_swapped)
+
+    @classmethod
+    def bells_in(cls, data, swapped=False):
+        """The Bell requests among the recorded requests in `data`, each with its length in 4-byte units at
+        bytes 2 and 3, in the recorded client's byte order (the other one where `swapped`)."""
+        order = (">" if sys.byteorder == "little" else "<") if swapped else "="
+        bells, at = 0, 0
+        while at + 4 <= len(data):
+            length = struct.unpack_from(order + "H", data, at + 2)[0]
+            if length == 0:  # a big request's length follows; a bell is never one
+                length = struct.unpack_from(order + "I", data, at + 4)[0]
+            bells += data[at] == cls.BELL
+            at += 4 * max(length, 1)
+        return bells
+
+    def heard(self):
+        """The bells heard so far, once the server has handed over what it recorded before this call."""
+        self._control.sync()
+        return self.count
+
+    def wait_for(self, count, timeout, what):
+        """Waits until `count` bells have been heard in all, and checks that no more were; `what` names them
+        in the failure."""
+        try:
+            wait_until(lambda: self.heard() >= count, timeout, what)
+        except Failure as failure:
+            raise Failure(f"{failure} (heard {self.count} of {count})")
+        check(self.count == count, f"{what}: heard {self.count} bells, not {count}")
 
     def close(self):
         self._control.record_disable_context(self._context)

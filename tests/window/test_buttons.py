@@ -31,7 +31,7 @@ def check_enter(executable):
             program.set_n(20000)
             program.press_key("Return")
             program.press_key("KP_Enter")
-            wait_until(lambda: bells.count == 2, 30, f"two bells for Enter in the entry (heard {bells.count})")
+            bells.wait_for(2, 30, "two bells for Enter in the entry")
         finally:
             bells.close()
         check(Atspi.Table.get_n_rows(list_box) == 0, "Enter in the entry filled the list")

@@ -100,12 +100,12 @@ def test(executable):
         try:
             program.focus_entry()
             program.type_keys("x")
-            wait_until(lambda: bells.count == 1, 10, f"one bell after a letter key (heard {bells.count})")
+            bells.wait_for(1, 10, "a bell after a letter key")
             Clipboard("12a3")
             program.press_chord("Control_L", "v")
-            wait_until(lambda: bells.count == 2, 10, f"a bell after pasting 12a3 (heard {bells.count - 1})")
+            bells.wait_for(2, 10, "a bell after pasting 12a3")
             time.sleep(0.3)
-            check(bells.count == 2, f"{bells.count} bells, not 2")
+            check(bells.heard() == 2, f"{bells.count} bells, not 2")
             check(entry_text(entry) == "1000000", f"the entry shows {entry_text(entry)!r} after the refusals")
         finally:
             bells.close()
