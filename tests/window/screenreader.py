@@ -34,8 +34,15 @@ from harness import Failure
 from session import make_home
 
 # "05:24:04.478401 - SPEECH OUTPUT: 'text'" and, after the closing quote, an optional " voice=NAME" and
-# the voice's settings as a Python dict. The echo of a key that was typed has a space before the dict.
-_SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)?( ?)(?:\{.*\})?\s*$")
+# the voice's settings as a Python dict. The echo of a key that was typed has a space before the dict,
+# as every message has in newer Orcas, which name the voice's family in the dict of all but the echo.
+_SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)?( ?)(\{.*\})?\s*$")
+
+
+def _utterance(match, text):
+    return text, match.group(2) == " " and "'family'" not in (match.group(3) or "")
+
+
 # Orca indents the continuation lines of a multi-line message by 18 spaces.
 _CONTINUATION = " " * 18
 
@@ -55,13 +62,13 @@ class SpeechParser:
                 match = _SPEECH.search(self._pending.replace("\n", "\x00"))
                 if match:
                     self._pending = None
-                    return match.group(1).replace("\x00", "\n"), match.group(2) == " "
+                    return _utterance(match, match.group(1).replace("\x00", "\n"))
                 return None
             self._pending = None  # never closed: not a message that we can read
         if "SPEECH OUTPUT: '" in line:
             match = _SPEECH.search(line)
             if match:
-                return match.group(1), match.group(2) == " "
+                return _utterance(match, match.group(1))
             self._pending = line
         return None
 

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-"""What the Orca harness reads from Orca 43's debug log: each `SPEECH OUTPUT` line, in the forms that
+"""What the Orca harness reads from Orca's debug log: each `SPEECH OUTPUT` line, in the forms that
 Orca's speech module writes, gives the text that Orca would speak, and tells the echo of a typed key
 from the rest. Needs no display."""
 
@@ -20,6 +20,10 @@ CASES = [
     ("key echo", ["06:10:01.100200 - SPEECH OUTPUT: 'left shift ' {'established': False}"],
      [("left shift ", True)]),
     ("character echo", ["06:10:01.100200 - SPEECH OUTPUT: '5' {'established': False}"], [("5", True)]),
+    ("a space before every dict", ["06:10:01.100200 - SPEECH OUTPUT: 'Screen reader on.' {'established': False, "
+                                   "'family': {'name': None}}",
+                                   "06:10:01.100300 - SPEECH OUTPUT: 'tab' {'established': False}"],
+     [("Screen reader on.", False), ("tab", True)]),
     ("without a voice", ["06:10:01.100200 - SPEECH OUTPUT: 'Screen reader on.'"], [("Screen reader on.", False)]),
     ("over two lines", ["06:10:01.100200 - SPEECH OUTPUT: 'first",
                         CONTINUATION + "second'{'established': False}",
