@@ -86,22 +86,26 @@ public:
 
 private:
     static QPlatformAccessibility *Platform() { return QGuiApplicationPrivate::platformIntegration()->accessibility(); }
-    /// Notes which row the event names as the platform's bridge would resolve it, from its child index.
+    /// Notes which row the event names as the platform's bridge would resolve it: from its child index, or
+    /// the row's own object, whose event is noted under the list.
     static void Record(QAccessibleEvent *event)
     {
         int row = -1;
         QString told;
-        if (event->child() >= 0) {
+        QObject *object = event->object();
+        if (event->child() >= 0 || !object) {
             QAccessibleInterface *named = event->accessibleInterface();
             EXPECT_NE(named, nullptr) << "an event names child " << event->child() << ", which does not exist";
             row = named && named->tableCellInterface() ? named->tableCellInterface()->rowIndex() : -2;
+            if (!object && named && named->parent())
+                object = named->parent()->object();
             if (named && named->role() == QAccessible::Notification) {
                 told = named->text(QAccessible::Name);
                 EXPECT_FALSE(named->state().invisible) << "a notification shows that is invisible";
                 EXPECT_EQ(named->parent(), QAccessible::queryAccessibleInterface(event->object()));
             }
         }
-        Events().push_back({event->type(), event->object(), row, told});
+        Events().push_back({event->type(), object, row, told});
     }
 };
 
@@ -172,11 +176,10 @@ TEST_P(ListAfterFill, ExposesEveryRowWithTheTextThatTheListShows)
     EXPECT_EQ(list->tableInterface()->columnCount(), 1);
     EXPECT_EQ(RowOf(list, N + 1), nullptr);
     EXPECT_EQ(RowOf(list, -1), nullptr);
-    // Its children are the rows in view, so that a screen reader that walks them is done soon.
-    const int inView = RowsInView(*Form->ListBox1);
-    ASSERT_GT(inView, 1);
-    EXPECT_EQ(list->childCount(), inView);
-    EXPECT_EQ(list->child(inView), nullptr);
+    // A screen reader counts a list's children for its number of rows, reading each: so there are none,
+    // rather than the rows in view, which it would count as all of them.
+    EXPECT_EQ(list->childCount(), 0);
+    EXPECT_EQ(list->child(0), nullptr);
 
     requested.clear();
     QAccessibleInterface *first = RowOf(list, 0);
@@ -185,9 +188,9 @@ TEST_P(ListAfterFill, ExposesEveryRowWithTheTextThatTheListShows)
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(first->role(), QAccessible::ListItem);
     EXPECT_EQ(first->parent(), list);
-    EXPECT_EQ(list->child(0), first);
+    // Each row's place among all of them, which a screen reader asks for as its index in its parent.
     EXPECT_EQ(list->indexOfChild(first), 0);
-    EXPECT_EQ(list->indexOfChild(last), -1); // out of view, so no child
+    EXPECT_EQ(list->indexOfChild(last), N);
     EXPECT_EQ(last->tableCellInterface()->rowIndex(), N);
     EXPECT_EQ(RowOf(list, N), last);
     EXPECT_EQ(first->text(QAccessible::Name), QStringLiteral("    000000"));
@@ -196,7 +199,7 @@ TEST_P(ListAfterFill, ExposesEveryRowWithTheTextThatTheListShows)
     // The virtual list keeps no text: each read is a data request, as painting makes.
     const std::vector<int> expected = GetParam().style == lbVirtual ? std::vector<int>{0, N, N} : std::vector<int>{};
     EXPECT_EQ(requested, expected);
-    // Where a row lies among all of them, for a screen reader that counts only the children.
+    // Where a row lies among all of them, in words.
     EXPECT_EQ(last->text(QAccessible::Description),
               QStringLiteral("row %1 of %2").arg(QLocale().toString(N + 1), QLocale().toString(N + 1)));
     EXPECT_EQ(first->text(QAccessible::Description), QStringLiteral("row 1 of %1").arg(QLocale().toString(N + 1)));
@@ -248,7 +251,7 @@ TEST(ListRows, ReadAsEmptyWhenTheDataRequestFailsAndTheErrorIsShownAfterwards)
     QStringList shown;
     const ShownMessages catching(shown);
 
-    EXPECT_EQ(Accessible(&list)->child(2)->text(QAccessible::Name), QString());
+    EXPECT_EQ(RowOf(Accessible(&list), 2)->text(QAccessible::Name), QString());
     EXPECT_TRUE(shown.isEmpty()); // not while a screen reader waits for the answer
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }));
     EXPECT_EQ(shown, QStringList{QStringLiteral("no such line")});
@@ -276,15 +279,12 @@ TEST_F(WindowAccessibility, ExposesTheSelectedRowAndAnnouncesItsChange)
     EXPECT_TRUE(RowOf(list, N)->tableCellInterface()->isSelected());
     EXPECT_FALSE(RowOf(list, N - 1)->state().selected);
     EXPECT_EQ(list->focusChild(), RowOf(list, N));
-    EXPECT_EQ(list->child(list->childCount() - 1), RowOf(list, N));
 
-    // A selection made through the interface is the list's own. A selected row out of view is shown
-    // as a child too, so that the event can name it.
+    // A selection made through the interface is the list's own; its event names the row out of view.
     EXPECT_TRUE(table->selectRow(7));
     EXPECT_EQ(box->ItemIndex(), 7);
     EXPECT_TRUE(Recorder.Has(QAccessible::Selection, box, 7));
-    EXPECT_EQ(list->child(0), RowOf(list, 7));
-    EXPECT_EQ(list->indexOfChild(RowOf(list, 7)), 0);
+    EXPECT_EQ(list->indexOfChild(RowOf(list, 7)), 7);
     EXPECT_EQ(list->focusChild(), RowOf(list, 7));
     QTest::keyClick(box, Qt::Key_Home);
     EXPECT_TRUE(table->selectRow(7));
@@ -315,7 +315,6 @@ TEST_F(WindowAccessibility, KeepsTheRowThatWasCurrentForTheScreenReaderThatStill
     TListBox *box = Form->ListBox1;
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Down);
-    QTest::keyClick(box, Qt::Key_Down);
     ASSERT_TRUE(Recorder.Has(QAccessible::Focus, box, 1));
     QAccessibleInterface *list = List();
     const QAccessible::Id previous = QAccessible::uniqueId(RowOf(list, 1));
@@ -327,7 +326,7 @@ TEST_F(WindowAccessibility, KeepsTheRowThatWasCurrentForTheScreenReaderThatStill
     EXPECT_TRUE(QTest::qWaitFor([&] { return QAccessible::accessibleInterface(unused) == nullptr; }, 2000));
     ASSERT_NE(QAccessible::accessibleInterface(previous), nullptr);
     EXPECT_EQ(QAccessible::accessibleInterface(previous)->text(QAccessible::Name), ExpectedLine(1));
-    EXPECT_EQ(list->indexOfChild(QAccessible::accessibleInterface(previous)), -1);
+    EXPECT_EQ(list->indexOfChild(QAccessible::accessibleInterface(previous)), 1);
 }
 
 TEST_F(WindowAccessibility, AnnouncesTheFocusedRowWhenTheListTakesTheFocus)
@@ -339,8 +338,15 @@ TEST_F(WindowAccessibility, AnnouncesTheFocusedRowWhenTheListTakesTheFocus)
     ASSERT_TRUE(Form->ListBox1->hasFocus());
     // With no row selected, the first has the focus, as the list draws it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return Recorder.Has(QAccessible::Focus, Form->ListBox1, 0); }));
-    EXPECT_EQ(List()->focusChild(), List()->child(0));
-    EXPECT_TRUE(List()->child(0)->state().focused);
+    EXPECT_EQ(List()->focusChild(), RowOf(List(), 0));
+    EXPECT_TRUE(RowOf(List(), 0)->state().focused);
+
+    // That row is the current one: the first Down goes on from it to the next, and tells so.
+    TEventRecorder::Events().clear();
+    QTest::keyClick(Form->ListBox1, Qt::Key_Down);
+    EXPECT_EQ(Form->ListBox1->ItemIndex(), 1);
+    EXPECT_TRUE(Recorder.Has(QAccessible::Focus, Form->ListBox1, 1));
+    EXPECT_EQ(List()->focusChild(), RowOf(List(), 1));
 }
 
 struct TShownRowsCase
@@ -416,16 +422,14 @@ TEST(ListRows, AClientThatReadsEveryRowOfAMillionHoldsFewRowObjectsAndGivesThemB
         most = std::max(most, accessible->RowObjectCountForTests());
     }
     EXPECT_EQ(wrong, 0);
-    // What a client's GetChildren asks for: the shown rows, a few.
-    for (int child = 0; child < accessible->childCount(); ++child)
-        EXPECT_EQ(accessible->child(child)->text(QAccessible::Name), ExpectedLine(child));
-    EXPECT_LE(accessible->childCount(), RowsInView(list));
+    EXPECT_EQ(accessible->childCount(), 0); // what a client's GetChildren asks for
     EXPECT_LE(most, 5000);
 
     // The row objects of rows out of view are given back a moment later, without a refill.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return accessible->RowObjectCountForTests() <= accessible->childCount(); }, 2000))
+    const QAccessible::Id shownRow = QAccessible::uniqueId(RowOf(accessible, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return accessible->RowObjectCountForTests() <= RowsInView(list); }, 2000))
         << accessible->RowObjectCountForTests() << " row objects are left";
-    EXPECT_EQ(accessible->child(0), RowOf(accessible, 0)); // a shown row keeps its object
+    EXPECT_EQ(QAccessible::accessibleInterface(shownRow), RowOf(accessible, 0)); // a shown row keeps its object
 #if !defined(__SANITIZE_ADDRESS__) // which holds freed memory back for a while
     EXPECT_LE(ResidentKiB() - before, 30 * 1024);
 #endif
@@ -480,11 +484,9 @@ TEST_P(ScrolledList, ReadsEachRowWhereItIsDrawn)
             EXPECT_EQ(hit->tableCellInterface()->rowIndex(), row);
             EXPECT_EQ(hit->text(QAccessible::Name), ExpectedLine(row));
         }
-        const int child = list->indexOfChild(object);
-        ASSERT_GE(child, 0);
-        EXPECT_EQ(list->child(child), object);
+        EXPECT_EQ(list->indexOfChild(object), row);
     }
-    // The rows just outside the view are no children and say so.
+    // The rows just outside the view say so.
     EXPECT_TRUE(RowOf(list, top - 1)->state().offscreen);
     EXPECT_EQ(RowOf(list, top - 1)->text(QAccessible::Name), ExpectedLine(top - 1));
 }

@@ -128,12 +128,13 @@ TEST_F(Keyboard, TheFocusedListMovesItsSelectionByRowPageAndEnd)
     {
         Qt::Key key;
         int selected;
-    } steps[] = {{Qt::Key_Down, 0},
+    } steps[] = {// From the row with the focus frame, the first, though none is selected yet.
                  {Qt::Key_Down, 1},
-                 {Qt::Key_Up, 0},
-                 {Qt::Key_PageDown, page},
-                 {Qt::Key_PageDown, 2 * page},
-                 {Qt::Key_PageUp, page},
+                 {Qt::Key_Down, 2},
+                 {Qt::Key_Up, 1},
+                 {Qt::Key_PageDown, 1 + page},
+                 {Qt::Key_PageDown, 1 + 2 * page},
+                 {Qt::Key_PageUp, 1 + page},
                  {Qt::Key_End, N},
                  {Qt::Key_Down, N},
                  {Qt::Key_PageUp, N - page},

@@ -444,9 +444,10 @@ TEST_F(ListBoxTest, KeysMoveTheSelectionAndKeepItInView)
         int selected;
     };
     const Step steps[] = {
-        {Qt::Key_Down, 0},        {Qt::Key_Up, 0},     {Qt::Key_Down, 1},       {Qt::Key_PageDown, 1 + page},
-        {Qt::Key_End, 999},       {Qt::Key_Down, 999}, {Qt::Key_PageDown, 999}, {Qt::Key_PageUp, 999 - page},
-        {Qt::Key_Up, 998 - page}, {Qt::Key_Home, 0},   {Qt::Key_PageUp, 0},
+        {Qt::Key_Down, 1}, // from the row with the focus frame, though none is selected yet
+        {Qt::Key_Up, 0},     {Qt::Key_Down, 1},       {Qt::Key_PageDown, 1 + page}, {Qt::Key_End, 999},
+        {Qt::Key_Down, 999}, {Qt::Key_PageDown, 999}, {Qt::Key_PageUp, 999 - page}, {Qt::Key_Up, 998 - page},
+        {Qt::Key_Home, 0},   {Qt::Key_PageUp, 0},
     };
     for (const Step &step : steps) {
         QTest::keyClick(&list, step.key);

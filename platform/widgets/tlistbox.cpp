@@ -84,13 +84,15 @@ TShownRows TListBox::ShownRows() const
 
 void TListBox::Announce(QAccessible::Event type, int row)
 {
-    if (!QAccessible::isActive())
+    if (!QAccessible::isActive() || row < 0)
         return;
-    const int child = ShownRows().Child(row);
-    if (child < 0)
-        return; // a row out of view is no child, so there is nothing to name; the selection is read afresh
-    QAccessibleEvent event(this, type);
-    event.setChild(child);
+    // A row is no child of the list (see TListBoxAccessible), so the event names the row's own object.
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface *table = list ? list->tableInterface() : nullptr;
+    QAccessibleInterface *object = table ? table->cellAt(row, 0) : nullptr;
+    if (!object)
+        return;
+    QAccessibleEvent event(object, type);
     QAccessible::updateAccessibility(&event);
 }
 
@@ -203,7 +205,9 @@ void TListBox::keyPressEvent(QKeyEvent *event)
 {
     const int count = Count();
     const int page = std::max(1, WholeRowsInView() - 1);
-    const int current = FItemIndex;
+    // From the row that has the focus frame, which a screen reader has announced, even when none is
+    // selected: the first Down goes to the row after it.
+    const int current = CurrentRow();
     int target = current;
     switch (event->key()) {
     case Qt::Key_Up: target = current - 1; break;

@@ -15,7 +15,7 @@
 /// row's text (SetOnData). Its rows are its model, a TListRows (Items()), which the fills fill: the list
 /// watches it and repaints and scrolls as the rows change.
 /// It raises the toolkit's accessibility events for its rows (selection, focus, rows replaced), naming a row
-/// by its child among ShownRows(); what assistive technology reads is TListBoxAccessible's.
+/// by its own object; what assistive technology reads is TListBoxAccessible's.
 class TListBox : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -37,7 +37,7 @@ public:
     /// The row that has the focus frame while the list has the focus: the selected one, or the first when
     /// none is; -1 when there are no rows.
     int CurrentRow() const;
-    /// The rows that assistive technology sees as the list's children: those in view and the current one.
+    /// The rows whose accessible objects are kept while they are so: those in view and the current one.
     TShownRows ShownRows() const;
     /// The row at the top of the view.
     int TopIndex() const;
@@ -72,7 +72,7 @@ private:
     int WholeRowsInView() const;
     void MakeVisible(int index);
     void RowsReplaced();
-    /// Raises the accessibility event `type` for `row`, when it is one of the shown rows.
+    /// Raises the accessibility event `type` for `row`.
     void Announce(QAccessible::Event type, int row);
     void UpdateScrollRange();
 

@@ -54,8 +54,8 @@ public:
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     void setText(QAccessible::Text, const QString &) override {}
 
-    /// The name is the row's text. The description tells where the row lies among all of them, since a
-    /// screen reader counting the list's children counts only the shown ones.
+    /// The name is the row's text. The description tells where the row lies among all of them, which a
+    /// screen reader otherwise tells only from the children that it counts (none).
     QString text(QAccessible::Text type) const override
     {
         if (!isValid())
@@ -207,22 +207,24 @@ void *TListBoxAccessible::interface_cast(QAccessible::InterfaceType type)
 
 int TListBoxAccessible::childCount() const
 {
-    const TListBox *list = List();
-    return list ? list->ShownRows().Count() : 0;
+    // A screen reader counts a list's children to tell how many rows it has, one round trip each: all of
+    // them would take minutes at a million, and any fewer would be a false count. So the rows are no
+    // children; they are reached by their number (the table), at a point, and as the focus.
+    return 0;
 }
 
-QAccessibleInterface *TListBoxAccessible::child(int index) const
+QAccessibleInterface *TListBoxAccessible::child(int) const
 {
-    const TListBox *list = List();
-    return list ? RowObject(list->ShownRows().Row(index)) : nullptr;
+    return nullptr;
 }
 
 int TListBoxAccessible::indexOfChild(const QAccessibleInterface *child) const
 {
+    // A row's place among all the rows: a screen reader takes an object without one for a dead one.
     const auto *row = dynamic_cast<const TListBoxRowAccessible *>(child);
     if (!row || row->Owner() != List() || !row->isValid())
         return -1;
-    return List()->ShownRows().Child(row->Row());
+    return row->Row();
 }
 
 QAccessibleInterface *TListBoxAccessible::childAt(int x, int y) const

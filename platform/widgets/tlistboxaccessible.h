@@ -10,11 +10,13 @@
 class QTimer;
 class TListBox;
 
-/// What assistive technology sees of a TListBox: a list whose children are the rows it shows (those in
-/// view and the current one, see TShownRows), with one column in the toolkit's table terms, through which
-/// every row can be read by its number and the selected row can be asked for. A row's object is made only
-/// when something asks for that row. It reacts to the list's accessibility events: when the rows are
-/// replaced it drops the row objects made for them.
+/// What assistive technology sees of a TListBox: a list of one column in the toolkit's table terms,
+/// through which every row can be read by its number and the selected row can be asked for; the row at
+/// a point and the focused row can be asked for too. The rows are no children of the list: a screen
+/// reader counts the children to tell how many rows there are, and reads each of them to count it. A
+/// row's object is made only when something asks for that row, and tells its place among all the rows.
+/// It reacts to the list's accessibility events: when the rows are replaced it drops the row objects
+/// made for them.
 class TListBoxAccessible : public QAccessibleWidget, public QAccessibleTableInterface
 {
 public:

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-/// The rows of a list that assistive technology sees as the list's children: the run of rows in view,
-/// and the current row as well when it lies outside that run, all in row order. A screen reader walks a
-/// list's children one round trip each, so a list of a million rows shows it only these; every row stays
-/// reachable by its number through the list's table interface.
+/// The rows of a list whose accessible objects it keeps while they are so: the run of rows in view, and
+/// the current row as well when it lies outside that run, all in row order. A screen reader asks for
+/// the rows in view at a point and reads them again and again, and names the current row in the
+/// events it is sent; each must stay the same object meanwhile.
 class TShownRows
 {
 public:
