@@ -9,9 +9,41 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 
 #include <algorithm>
+
+namespace {
+
+// The current row's focus mark: a band along its edges, on a row whose colour the list chooses itself. The
+// text may reach into the band at the top and bottom; the sides, which it never reaches, are a pixel wider.
+constexpr TFocusMarkShape kRowFocusMark{2, 3, false};
+constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+
+struct TSelectionColours
+{
+    QBrush fill;
+    QColor text;
+};
+
+// The selected row's colours. Without the focus it takes the palette's inactive highlight, as the desktop's
+// other lists do, so that the strongest mark in the window follows the focus; where that is the same as the
+// active one, a paler one halfway to the list's background, in the list's text colour.
+TSelectionColours SelectionColours(const QPalette &colours, bool focused)
+{
+    if (focused)
+        return {colours.highlight(), colours.highlightedText().color()};
+    const QBrush inactive = colours.brush(QPalette::Inactive, QPalette::Highlight);
+    if (inactive.color() != colours.highlight().color())
+        return {inactive, colours.color(QPalette::Inactive, QPalette::HighlightedText)};
+    const QColor active = colours.highlight().color(), base = colours.base().color();
+    const QColor paler((active.red() + base.red()) / 2, (active.green() + base.green()) / 2,
+                       (active.blue() + base.blue()) / 2);
+    return {paler, colours.text().color()};
+}
+
+} // namespace
 
 TListBox::TListBox(QWidget *parent)
     : QAbstractScrollArea(parent)
@@ -223,19 +255,30 @@ void TListBox::paintEvent(QPaintEvent *event)
     const int last = std::min(Count() - 1, TopIndex() + dirty.bottom() / FItemHeight);
     const int focused = CurrentRow();
     const QPalette &colours = palette();
+    const TSelectionColours selection = SelectionColours(colours, hasFocus());
     for (int index = first; index <= last; ++index) {
         const QRect rect = ItemRect(index);
         const bool selected = index == FItemIndex;
-        painter.fillRect(rect, selected ? colours.highlight() : colours.base());
-        painter.setPen(selected ? colours.highlightedText().color() : colours.text().color());
-        painter.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         RowText(index));
-        if (index == focused && hasFocus())
-            DrawFocusMark(painter, rect, selected ? colours.highlight().color() : colours.base().color());
+        painter.fillRect(rect, selected ? selection.fill : colours.base());
+        painter.setPen(selected ? selection.text : colours.text().color());
+        const QRect textRect = rect.adjusted(2, 0, 0, 0);
+        const QString text = RowText(index);
+        painter.drawText(textRect, kTextFlags, text);
+        if (index == focused && hasFocus()) {
+            const QColor background = selected ? selection.fill.color() : colours.base().color();
+            DrawFocusMark(painter, rect, background, kRowFocusMark);
+            // Where the mark's band crosses the text, the text shows in the other of black and white, so
+            // that it stays legible and each pixel of the band stands out from what it covers.
+            painter.save();
+            painter.setClipRegion(QRegion(rect).subtracted(QRegion(InsideFocusMark(rect, kRowFocusMark))));
+            painter.setPen(FocusMarkColour(FocusMarkColour(background)));
+            painter.drawText(textRect, kTextFlags, text);
+            painter.restore();
+        }
     }
     // An empty list that has the focus shows it where its first row would be.
     if (Count() == 0 && hasFocus())
-        DrawFocusMark(painter, ItemRect(0), colours.base().color());
+        DrawFocusMark(painter, ItemRect(0), colours.base().color(), kRowFocusMark);
 }
 
 void TListBox::resizeEvent(QResizeEvent *event)
