@@ -28,19 +28,24 @@ struct TSelectionColours
 };
 
 // The selected row's colours. Without the focus it takes the palette's inactive highlight, as the desktop's
-// other lists do, so that the strongest mark in the window follows the focus; where that is the same as the
-// active one, a paler one halfway to the list's background, in the list's text colour.
+// other lists do, so that the strongest mark in the window follows the focus. The focus mark, drawn against
+// the highlight, must stand out from it too; where it does not, or where it is the same as the highlight,
+// the highlight mixed halfway with the colour that the mark is not: paler under a black mark, deeper under
+// a white one.
 TSelectionColours SelectionColours(const QPalette &colours, bool focused)
 {
+    const QColor active = colours.highlight().color();
     if (focused)
         return {colours.highlight(), colours.highlightedText().color()};
+    const QColor mark = FocusMarkColour(active);
     const QBrush inactive = colours.brush(QPalette::Inactive, QPalette::Highlight);
-    if (inactive.color() != colours.highlight().color())
+    if (inactive.color() != active && ContrastRatio(inactive.color(), mark) >= 3.0)
         return {inactive, colours.color(QPalette::Inactive, QPalette::HighlightedText)};
-    const QColor active = colours.highlight().color(), base = colours.base().color();
-    const QColor paler((active.red() + base.red()) / 2, (active.green() + base.green()) / 2,
-                       (active.blue() + base.blue()) / 2);
-    return {paler, colours.text().color()};
+    const QColor away = FocusMarkColour(mark);
+    const QColor fill((active.red() + away.red()) / 2, (active.green() + away.green()) / 2,
+                      (active.blue() + away.blue()) / 2);
+    const QColor text = colours.text().color();
+    return {fill, ContrastRatio(text, fill) >= 4.5 ? text : FocusMarkColour(fill)};
 }
 
 } // namespace
