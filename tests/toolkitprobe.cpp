@@ -5,7 +5,9 @@
 //                           starts for itself besides its pool's with ToolkitThreads;
 //   toolkit_probe options   starts the toolkit with every one of ToolkitOptions on its command line, and
 //                           compares those that the toolkit left there with those marked LeftInArgv;
-//                           and the options of Qt's documentation that the table lacks, which must be left.
+//                           and the options of Qt's documentation that the table lacks, which must be left;
+//   toolkit_probe palette   starts the toolkit as the program does and prints the colours of its palette that
+//                           the window shows, as Qt read them from the desktop (for test_high_contrast.py).
 // Each prints what it found and ends with exit code 0 when it matched, 1 when not.
 #include <toolkit/toolkitoptions.h>
 #include <toolkit/toolkitstart.h>
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QPalette>
 #include <QTest>
 #include <QWidget>
 
@@ -197,6 +200,21 @@ int CompareOptions(char *program)
 
 } // namespace
 
+int PrintPalette(int argc, char **argv)
+{
+    TToolkitStart toolkit = StartToolkit(argc, argv, &Escaped);
+    if (!toolkit.Application) {
+        std::fprintf(stderr, "toolkit_probe: %s\n", qPrintable(toolkit.Refusal));
+        return 1;
+    }
+    const QPalette palette = QApplication::palette();
+    const auto colour = [&](QPalette::ColorRole role) { return palette.color(role).name().toLatin1(); };
+    std::printf("button=%s base=%s text=%s highlight=%s\n", colour(QPalette::Button).constData(),
+                colour(QPalette::Base).constData(), colour(QPalette::Text).constData(),
+                colour(QPalette::Highlight).constData());
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "threads") == 0) {
@@ -205,6 +223,10 @@ int main(int argc, char **argv)
     }
     if (argc == 2 && std::strcmp(argv[1], "options") == 0)
         return CompareOptions(argv[0]);
-    std::fputs("usage: toolkit_probe threads|options\n", stderr);
+    if (argc == 2 && std::strcmp(argv[1], "palette") == 0) {
+        int toolkitArgc = 1;
+        return PrintPalette(toolkitArgc, argv);
+    }
+    std::fputs("usage: toolkit_probe threads|options|palette\n", stderr);
     return 2;
 }

@@ -27,6 +27,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A dark palette whose highlight is light enough for a black focus mark, as some desktop themes have.
+QPalette DarkPaletteWithALightHighlight()
+{
+    QPalette palette = DarkPalette();
+    palette.setColor(QPalette::Base, QColor(36, 36, 36));
+    palette.setColor(QPalette::Highlight, QColor(48, 140, 198));
+    return palette;
+}
+
 // The program's window, created and shown as at start-up. Error messages are collected instead of shown.
 class Form1Test : public testing::Test
 {
@@ -220,7 +229,9 @@ TEST_F(Form1Test, TheKeyboardFocusChangesATwoPixelPerimeterByThreeToOne)
     {
         const char *name;
         std::optional<QPalette> palette;
-    } palettes[] = {{"default palette", std::nullopt}, {"dark palette", DarkPalette()}};
+    } palettes[] = {{"default palette", std::nullopt},
+                    {"dark palette", DarkPalette()},
+                    {"dark palette with a light highlight", DarkPaletteWithALightHighlight()}};
     for (const QString &style : {u"Fusion"_s, u"Windows"_s})
         for (const auto &palette : palettes) {
             QApplication::setStyle(style);

@@ -3,8 +3,8 @@
 with Tab and Down through the X server, the focus on the list's current row, on its selected row, on each
 button and on the entry changes by 3 to 1 or more in contrast at least as many pixels as a band two pixels
 wide along the row's or the control's edges, in a solid outline around it, and it goes when the focus goes.
-Under the default palette, a dark one (Qt's GTK platform theme with Adwaita's dark variant), the Windows
-style and at 200 %. Each comparison's figures are printed.
+Under the default palette, a dark one (Qt's GTK platform theme with Adwaita's dark variant), GTK's
+high-contrast themes (in whatever colours Qt reads of them), the Windows style and at 200 %. Each comparison's figures are printed.
 
 Needs a session bus, on which the AT-SPI bus is started on demand: the focus is awaited over AT-SPI."""
 
@@ -20,6 +20,9 @@ CASES = [
     ("default palette", 96, {}, []),
     ("dark palette", 96, {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark", "NO_AT_BRIDGE": "1"}, []),
     ("Windows style", 96, {}, ["-style", "Windows"]),
+    ("high contrast", 96, {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "HighContrast", "NO_AT_BRIDGE": "1"}, []),
+    ("high contrast inverse", 96,
+     {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "HighContrastInverse", "NO_AT_BRIDGE": "1"}, []),
     ("200 %", 192, {}, []),
 ]
 ROW_HEIGHT = 12
