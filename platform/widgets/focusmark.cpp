@@ -36,11 +36,6 @@ QColor FocusMarkColour(const QColor &background)
     return ContrastRatio(background, black) >= ContrastRatio(background, white) ? black : white;
 }
 
-QRect InsideFocusMark(const QRect &rect, TFocusMarkShape shape)
-{
-    return rect.adjusted(shape.sides, shape.band, -shape.sides, -shape.band);
-}
-
 void DrawFocusMark(QPainter &painter, const QRect &rect, const QColor &background, TFocusMarkShape shape)
 {
     if (rect.isEmpty())
@@ -60,5 +55,5 @@ void DrawFocusMark(QPainter &painter, const QRect &rect, const QColor &backgroun
     };
     frame(rect, shape.band, shape.sides, outer);
     if (shape.innerLine)
-        frame(InsideFocusMark(rect, shape), 1, 1, inner);
+        frame(rect.adjusted(shape.sides, shape.band, -shape.sides, -shape.band), 1, 1, inner);
 }

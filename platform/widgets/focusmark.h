@@ -24,7 +24,4 @@ struct TFocusMarkShape
 /// stands out more against `background`, the colour that `rect` is mostly painted in, and inside it a thin
 /// line in the other, so that the mark shows against whatever it crosses, as a high-visibility focus does.
 /// Drawn in the painter's own units, so that it grows with the screen's scale.
-/// What `shape`'s band leaves of `rect` inside it.
-QRect InsideFocusMark(const QRect &rect, TFocusMarkShape shape);
-
 void DrawFocusMark(QPainter &painter, const QRect &rect, const QColor &background, TFocusMarkShape shape = {});

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QRegion>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -17,9 +16,9 @@
 namespace {
 
 // The current row's focus mark: a band along its edges, on a row whose colour the list chooses itself. The
-// text may reach into the band at the top and bottom; the sides, which it never reaches, are a pixel wider.
+// text's smoothed edges may reach into the band at the top and bottom, where the band then changes little;
+// the sides, which the text never reaches, are a pixel wider to make up for it.
 constexpr TFocusMarkShape kRowFocusMark{2, 3, false};
-constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
 
 struct TSelectionColours
 {
@@ -266,20 +265,10 @@ void TListBox::paintEvent(QPaintEvent *event)
         const bool selected = index == FItemIndex;
         painter.fillRect(rect, selected ? selection.fill : colours.base());
         painter.setPen(selected ? selection.text : colours.text().color());
-        const QRect textRect = rect.adjusted(2, 0, 0, 0);
-        const QString text = RowText(index);
-        painter.drawText(textRect, kTextFlags, text);
-        if (index == focused && hasFocus()) {
-            const QColor background = selected ? selection.fill.color() : colours.base().color();
-            DrawFocusMark(painter, rect, background, kRowFocusMark);
-            // Where the mark's band crosses the text, the text shows in the other of black and white, so
-            // that it stays legible and each pixel of the band stands out from what it covers.
-            painter.save();
-            painter.setClipRegion(QRegion(rect).subtracted(QRegion(InsideFocusMark(rect, kRowFocusMark))));
-            painter.setPen(FocusMarkColour(FocusMarkColour(background)));
-            painter.drawText(textRect, kTextFlags, text);
-            painter.restore();
-        }
+        painter.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         RowText(index));
+        if (index == focused && hasFocus())
+            DrawFocusMark(painter, rect, selected ? selection.fill.color() : colours.base().color(), kRowFocusMark);
     }
     // An empty list that has the focus shows it where its first row would be.
     if (Count() == 0 && hasFocus())
