@@ -72,6 +72,16 @@
         <comment>what the label tells, for screen readers</comment>
         <translation>Fill status</translation>
     </message>
+    <message>
+        <source>Generates as many lines as the entry says and fills the list with a copy of each</source>
+        <comment>what the lbStandard button does, as its tooltip and for screen readers</comment>
+        <translation>Generates as many lines as the entry says and fills the list with a copy of each</translation>
+    </message>
+    <message>
+        <source>Generates as many lines as the entry says and shows them in the list, which keeps only their count and asks for each row it shows</source>
+        <comment>what the lbVirtual button does, as its tooltip and for screen readers</comment>
+        <translation>Generates as many lines as the entry says and shows them in the list, which keeps only their count and asks for each row it shows</translation>
+    </message>
 </context>
 <context>
     <name>TListBox</name>

@@ -72,6 +72,16 @@
         <comment>what the label tells, for screen readers</comment>
         <translation>作成の状況</translation>
     </message>
+    <message>
+        <source>Generates as many lines as the entry says and fills the list with a copy of each</source>
+        <comment>what the lbStandard button does, as its tooltip and for screen readers</comment>
+        <translation>入力した数の行を生成し、各行の写しをリストに入れます</translation>
+    </message>
+    <message>
+        <source>Generates as many lines as the entry says and shows them in the list, which keeps only their count and asks for each row it shows</source>
+        <comment>what the lbVirtual button does, as its tooltip and for screen readers</comment>
+        <translation>入力した数の行を生成してリストに表示します。リストは行数だけを持ち、表示する行をその都度読みます</translation>
+    </message>
 </context>
 <context>
     <name>TListBox</name>

@@ -16,6 +16,7 @@ struct TFocusChange
 {
     int outside = 0; ///< pixels changed outside the area
     int changed = 0; ///< pixels changed inside it
+    int strong = 0; ///< pixels inside it that changed by 3 to 1 or more
     double weakest = 21; ///< the least contrast of a pixel changed inside, between its two colours
     QRect strongBox; ///< the box around the pixels inside that changed by 3 to 1 or more
     double edgeCover = 0; ///< the least share of such pixels along any of that box's four edges
@@ -38,8 +39,10 @@ inline TFocusChange MeasureFocusChange(const QImage &without, const QImage &with
             }
             ++result.changed;
             result.weakest = std::min(result.weakest, ContrastRatio(without.pixelColor(x, y), with.pixelColor(x, y)));
-            if (strong(x, y))
+            if (strong(x, y)) {
+                ++result.strong;
                 result.strongBox |= QRect(x, y, 1, 1);
+            }
         }
     const QRect box = result.strongBox;
     if (box.isEmpty())
@@ -54,6 +57,13 @@ inline TFocusChange MeasureFocusChange(const QImage &without, const QImage &with
     result.edgeCover = std::min(
         {share(true, box.top()), share(true, box.bottom()), share(false, box.left()), share(false, box.right())});
     return result;
+}
+
+/// The pixels of a band `width` wide along the inside of `rect`'s edges: a perimeter that wide.
+inline int PerimeterArea(const QRect &rect, int width)
+{
+    const int inner = std::max(0, rect.width() - 2 * width) * std::max(0, rect.height() - 2 * width);
+    return rect.width() * rect.height() - inner;
 }
 
 /// `rect`, in a widget's own pixels, in the pixels of a picture of it taken at `ratio` pixels each.

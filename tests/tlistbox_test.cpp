@@ -330,14 +330,20 @@ TEST_F(ListBoxPaintTest, TextStartsTwoPixelsInAndIsCentredInItsRow)
     }
 }
 
+// While the list has the focus, the selected row is drawn in the highlight and its text in the highlighted
+// text colour.
 TEST_F(ListBoxPaintTest, TheSelectedRowIsDrawnInTheHighlightColours)
 {
     ShowRows({QStringLiteral("H"), QStringLiteral("H"), QStringLiteral("H")});
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
     list.SetItemIndex(1);
+    list.setFocus();
     QApplication::processEvents();
+    ASSERT_TRUE(list.hasFocus());
     const QImage image = Grab();
     const QRect selected = list.ItemRect(1);
-    const int right = selected.right() - 2;
+    const int right = selected.right() - 6; // clear of the focus mark
     EXPECT_EQ(image.pixelColor(right, selected.center().y()), Highlight());
     EXPECT_EQ(image.pixelColor(right, list.ItemRect(0).center().y()), Base());
     EXPECT_EQ(image.pixelColor(right, list.ItemRect(2).center().y()), Base());
@@ -347,8 +353,8 @@ TEST_F(ListBoxPaintTest, TheSelectedRowIsDrawnInTheHighlightColours)
         return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
     };
     QColor strongest = Highlight();
-    for (int y = selected.top(); y <= selected.bottom(); ++y)
-        for (int x = 0; x < 20; ++x)
+    for (int y = selected.top() + 2; y <= selected.bottom() - 2; ++y) // inside the focus mark
+        for (int x = 3; x < 20; ++x)
             if (distance(image.pixelColor(x, y), Highlight()) > distance(strongest, Highlight()))
                 strongest = image.pixelColor(x, y);
     const QColor highlightedText = list.palette().color(QPalette::HighlightedText);
@@ -387,9 +393,10 @@ TEST(FocusMarkColour, StandsOutByTheGuidelinesContrastAgainstAnyBackground)
     }
 }
 
-// The focused row gets a dotted outline along its edges, one pixel in two at least, every pixel of which
-// changes by 3 to 1 or more, on a selected row too and under a dark palette; nothing else changes.
-TEST_F(ListBoxPaintTest, TheFocusedRowGetsADottedOutlineThatStandsOutAndSoDoesAnEmptyList)
+// The focused row gets a solid band along its edges, at least two pixels wide, each pixel of which changes
+// by 3 to 1 or more, on a selected row too (whose colours change as well) and under a dark palette; nothing
+// outside the row changes.
+TEST_F(ListBoxPaintTest, TheFocusedRowGetsABandThatStandsOutAndSoDoesAnEmptyList)
 {
     const QStringList four = {QStringLiteral("H"), QStringLiteral("H"), QStringLiteral("H"), QStringLiteral("H")};
     struct Case
@@ -419,13 +426,17 @@ TEST_F(ListBoxPaintTest, TheFocusedRowGetsADottedOutlineThatStandsOutAndSoDoesAn
             ASSERT_TRUE(list.hasFocus());
             const QImage with = Grab();
 
-            const QRect row = list.ItemRect(std::max(c.selected, 0));
+            const QRect row = InPicturePixels(list.ItemRect(std::max(c.selected, 0)), with.devicePixelRatio());
+            const int band = int(2 * with.devicePixelRatio());
             const TFocusChange change = MeasureFocusChange(without, with, row);
             EXPECT_EQ(change.outside, 0) << "the focus changes only the focused row";
-            EXPECT_GE(change.weakest, 3.0);
             EXPECT_EQ(change.strongBox, row) << "the outline runs along the row's edges";
-            EXPECT_GE(change.edgeCover, 0.45) << "the outline has gaps wider than its dots";
-            EXPECT_LE(change.changed, row.width() + row.height() + 2) << "more than a dotted outline";
+            EXPECT_GE(change.edgeCover, 0.9) << "the outline has gaps";
+            EXPECT_GE(change.strong, PerimeterArea(row, band)) << "less than a band two pixels wide";
+            if (c.selected < 0) {
+                EXPECT_GE(change.weakest, 3.0);
+                EXPECT_LE(change.changed, PerimeterArea(row, 2 * band)) << "more than a band along the edges";
+            }
 
             list.clearFocus();
             QApplication::processEvents();

@@ -12,6 +12,8 @@
 //                           toolkit's pool keeps a thread only where painting takes it from there;
 //   toolkit_probe kept      prints how many threads of the toolkit's pool the program keeps at idle for
 //                           painting, as it finds out where painting takes them (0 or 1).
+//   toolkit_probe palette   starts the toolkit as the program does and prints the colours of its palette that
+//                           the window shows, as Qt read them from the desktop (for test_high_contrast.py).
 // Each prints what it found and ends with exit code 0 when it matched, 1 when not.
 #include <toolkit/toolkitoptions.h>
 #include <toolkit/toolkitstart.h>
@@ -23,6 +25,7 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QPainter>
+#include <QPalette>
 #include <QTest>
 #include <QWidget>
 
@@ -302,6 +305,21 @@ int CompareOptions(char *program)
 
 } // namespace
 
+int PrintPalette(int argc, char **argv)
+{
+    TToolkitStart toolkit = StartToolkit(argc, argv, &Escaped);
+    if (!toolkit.Application) {
+        std::fprintf(stderr, "toolkit_probe: %s\n", qPrintable(toolkit.Refusal));
+        return 1;
+    }
+    const QPalette palette = QApplication::palette();
+    const auto colour = [&](QPalette::ColorRole role) { return palette.color(role).name().toLatin1(); };
+    std::printf("button=%s base=%s text=%s highlight=%s\n", colour(QPalette::Button).constData(),
+                colour(QPalette::Base).constData(), colour(QPalette::Text).constData(),
+                colour(QPalette::Highlight).constData());
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "threads") == 0) {
@@ -318,6 +336,10 @@ int main(int argc, char **argv)
         int toolkitArgc = 1;
         return TellKept(toolkitArgc, argv);
     }
-    std::fputs("usage: toolkit_probe threads|options|painting|kept\n", stderr);
+    if (argc == 2 && std::strcmp(argv[1], "palette") == 0) {
+        int toolkitArgc = 1;
+        return PrintPalette(toolkitArgc, argv);
+    }
+    std::fputs("usage: toolkit_probe threads|options|painting|kept|palette\n", stderr);
     return 2;
 }

@@ -13,6 +13,7 @@
 #include <widgets/tlabel.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QLocale>
 #include <QTranslator>
@@ -29,6 +30,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+constexpr QStringView kStandardTells =
+    u"Generates as many lines as the entry says and fills the list with a copy of each";
+constexpr QStringView kVirtualTells = u"Generates as many lines as the entry says and shows them in the list, which "
+                                      u"keeps only their count and asks for each row it shows";
+
 struct LanguageCase
 {
     const char *name;
@@ -37,6 +43,7 @@ struct LanguageCase
     QStringView summary, progress, takenOver, stopped, failed;
     QStringView rowPosition; ///< the third of 50,001 rows, as a screen reader is told
     QStringView undo, stepUp; ///< two of the entry's context menu's items, from the toolkit's translation
+    QStringView standardTells, virtualTells; ///< what each button does, as its description and tooltip
 };
 
 /// The locale of the case made the default, as QLocale::system() is when the program starts, and its
@@ -105,6 +112,29 @@ TEST_P(Language, TellsARowsPositionInTheLocalesLanguage)
     EXPECT_EQ(row->text(QAccessible::Description), GetParam().rowPosition);
 }
 
+// Each button tells what it does, to a screen reader as its description and to the pointer as its tooltip,
+// in the locale's language; its caption stays as it is.
+TEST_P(Language, TheButtonsTellWhatTheyDoInTheLocalesLanguage)
+{
+    TForm1 form;
+    ASSERT_TRUE(ShowActive(form));
+    const struct
+    {
+        TButton *button;
+        QStringView caption, tells;
+    } buttons[] = {{form.Button1, u"lbStandard", GetParam().standardTells},
+                   {form.Button2, u"lbVirtual", GetParam().virtualTells}};
+    for (const auto &c : buttons) {
+        SCOPED_TRACE(c.caption.toString().toStdString());
+        EXPECT_EQ(c.button->text(), c.caption);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(c.button);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), c.caption);
+        EXPECT_EQ(accessible->text(QAccessible::Description), c.tells);
+        EXPECT_EQ(c.button->toolTip(), c.tells); // window_language shows it under the pointer
+    }
+}
+
 // The entry's context menu takes its words from these, in the toolkit's own contexts; the window test
 // window_language opens the menu itself.
 TEST_P(Language, GivesTheToolkitsOwnWordsInTheLocalesLanguage)
@@ -162,17 +192,21 @@ TEST_P(Language, GivesTheErrorsInTheLocalesLanguageAndEnglishForStandardError)
 // locale groups none; there the figures are written as in English.
 INSTANTIATE_TEST_SUITE_P(
     , Language,
-    testing::Values(LanguageCase{"Japanese", QLocale(QLocale::Japanese, QLocale::Japan), true,
-                                 u"1,000,001 行\n41 ms\nリスト 24.0 MB", u"生成中 49%", u"引き継ぎ", u"中止", u"失敗",
-                                 u"50,001 行中 3 行目", u"元に戻す(&U)", u"上(&S)"},
-                    LanguageCase{"English", QLocale(QLocale::English, QLocale::UnitedKingdom), true,
-                                 u"1,000,001 rows\n41 ms\nlist 24.0 MB", u"lines 49%", u"taken over", u"stopped",
-                                 u"failed", u"row 3 of 50,001", u"&Undo", u"&Step up"},
-                    LanguageCase{"CLocale", QLocale::c(), false, u"1,000,001 rows\n41 ms\nlist 24.0 MB", u"lines 49%",
-                                 u"taken over", u"stopped", u"failed", u"row 3 of 50001", u"&Undo", u"&Step up"},
-                    LanguageCase{"GermanHasNoTranslation", QLocale(QLocale::German, QLocale::Germany), false,
-                                 u"1.000.001 rows\n41 ms\nlist 24,0 MB", u"lines 49%", u"taken over", u"stopped",
-                                 u"failed", u"row 3 of 50.001", u"&Rückgängig", u"&Inkrementieren"}),
+    testing::Values(
+        LanguageCase{
+            "Japanese", QLocale(QLocale::Japanese, QLocale::Japan), true, u"1,000,001 行\n41 ms\nリスト 24.0 MB",
+            u"生成中 49%", u"引き継ぎ", u"中止", u"失敗", u"50,001 行中 3 行目", u"元に戻す(&U)", u"上(&S)",
+            u"入力した数の行を生成し、各行の写しをリストに入れます",
+            u"入力した数の行を生成してリストに表示します。リストは行数だけを持ち、表示する行をその都度読みます"},
+        LanguageCase{"English", QLocale(QLocale::English, QLocale::UnitedKingdom), true,
+                     u"1,000,001 rows\n41 ms\nlist 24.0 MB", u"lines 49%", u"taken over", u"stopped", u"failed",
+                     u"row 3 of 50,001", u"&Undo", u"&Step up", kStandardTells, kVirtualTells},
+        LanguageCase{"CLocale", QLocale::c(), false, u"1,000,001 rows\n41 ms\nlist 24.0 MB", u"lines 49%",
+                     u"taken over", u"stopped", u"failed", u"row 3 of 50001", u"&Undo", u"&Step up", kStandardTells,
+                     kVirtualTells},
+        LanguageCase{"GermanHasNoTranslation", QLocale(QLocale::German, QLocale::Germany), false,
+                     u"1.000.001 rows\n41 ms\nlist 24,0 MB", u"lines 49%", u"taken over", u"stopped", u"failed",
+                     u"row 3 of 50.001", u"&Rückgängig", u"&Inkrementieren", kStandardTells, kVirtualTells}),
     [](const testing::TestParamInfo<LanguageCase> &info) { return info.param.name; });
 
 } // namespace

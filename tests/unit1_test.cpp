@@ -13,15 +13,28 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTest>
 
+#include <iostream>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A dark palette whose highlight is light enough for a black focus mark, as some desktop themes have.
+QPalette DarkPaletteWithALightHighlight()
+{
+    QPalette palette = DarkPalette();
+    palette.setColor(QPalette::Base, QColor(36, 36, 36));
+    palette.setColor(QPalette::Highlight, QColor(48, 140, 198));
+    return palette;
+}
 
 // The program's window, created and shown as at start-up. Error messages are collected instead of shown.
 class Form1Test : public testing::Test
@@ -200,57 +213,121 @@ TEST_F(Form1Test, TabGoesFromTheListThroughTheButtonsToTheEntryAndBack)
     }
 }
 
-// The window's look with the keyboard focus on each of its list and buttons, against the same window with
-// the focus on the entry: a dotted outline that changes its pixels by 3 to 1 or more around the list's
-// current row and inside the focused button, under the default palette and a dark one, at the screen's
-// scale.
-TEST_F(Form1Test, TheKeyboardFocusShowsAsADottedOutlineThatStandsOut)
+// The window's look with the keyboard focus on each control that takes it, against the same window with the
+// focus elsewhere: the pixels that change by 3 to 1 or more in contrast cover at least a band two pixels
+// wide (at the screen's scale) along the edges of the list's current row, of each button and of the entry,
+// and draw an outline around it, under each style and palette. Each figure is printed.
+TEST_F(Form1Test, TheKeyboardFocusChangesATwoPixelPerimeterByThreeToOne)
 {
-    const QPalette dark = DarkPalette();
+    const QString before = QApplication::style()->name();
+    const auto restore = qScopeGuard([&] { QApplication::setStyle(before); });
     const struct
     {
         const char *name;
-        QPalette palette;
-    } palettes[] = {{"default palette", FForm->palette()}, {"dark palette", dark}};
+        std::optional<QPalette> palette;
+    } palettes[] = {{"default palette", std::nullopt},
+                    {"dark palette", DarkPalette()},
+                    {"dark palette with a light highlight", DarkPaletteWithALightHighlight()}};
+    for (const QString &style : {u"Fusion"_s, u"Windows"_s})
+        for (const auto &palette : palettes) {
+            QApplication::setStyle(style);
+            FForm = std::make_unique<TForm1>(); // the entry takes its style when it is made
+            if (palette.palette)
+                FForm->setPalette(*palette.palette);
+            ASSERT_TRUE(ShowActive(*FForm));
+            FForm->SpinEdit1->SetValue(10'000);
+            FForm->Button1->click();
+            const auto picture = [this](QWidget *focus) {
+                focus->setFocus(Qt::TabFocusReason);
+                QApplication::processEvents();
+                EXPECT_TRUE(focus->hasFocus());
+                return FForm->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            };
+            const auto inForm = [this](QWidget *control, const QRect &rect) {
+                return rect.translated(control->mapTo(FForm.get(), QPoint()));
+            };
+            TListBox *list = FForm->ListBox1;
+            const struct
+            {
+                std::string name;
+                QWidget *control, *before;
+                int selected; ///< the list's selected row, -1 for none
+                QRect area; ///< what the mark goes around, in the form's pixels
+            } cases[] = {
+                {"the list's current row", list, FForm->SpinEdit1, -1, inForm(list->viewport(), list->ItemRect(0))},
+                {"the list's selected row", list, FForm->SpinEdit1, 3, inForm(list->viewport(), list->ItemRect(3))},
+                {"lbStandard", FForm->Button1, FForm->SpinEdit1, -1, inForm(FForm->Button1, FForm->Button1->rect())},
+                {"lbVirtual", FForm->Button2, FForm->SpinEdit1, -1, inForm(FForm->Button2, FForm->Button2->rect())},
+                {"the entry", FForm->SpinEdit1, list, -1, inForm(FForm->SpinEdit1, FForm->SpinEdit1->rect())},
+            };
+            for (const auto &c : cases) {
+                SCOPED_TRACE(testing::Message() << style.toStdString() << ", " << palette.name << ", " << c.name);
+                list->SetItemIndex(c.selected);
+                const QImage without = picture(c.before);
+                const QImage with = picture(c.control);
+                const qreal ratio = with.devicePixelRatio();
+                const QRect area = InPicturePixels(c.area, ratio);
+                const QRect control = InPicturePixels(inForm(c.control, c.control->rect()), ratio);
+                const TFocusChange change = MeasureFocusChange(without, with, control);
+                const int needed = PerimeterArea(area, int(2 * ratio));
+                std::cout << style.toStdString() << ", " << palette.name << ", " << ratio * 100 << " %, " << c.name
+                          << ": " << change.strong << " pixels changed by 3:1 or more, of " << needed << " needed\n";
+                EXPECT_GE(change.strong, needed);
+                EXPECT_EQ(change.strongBox, area);
+                EXPECT_GE(change.edgeCover, 0.9);
+            }
+        }
+}
+
+// The selected row is drawn in the highlight while the list has the focus and in a paler one, legible and
+// still apart from the other rows, while it has not, so that the strongest mark follows the focus.
+TEST_F(Form1Test, TheSelectionShowsWhetherTheListHasTheFocus)
+{
+    const struct
+    {
+        const char *name;
+        std::optional<QPalette> palette;
+    } palettes[] = {{"default palette", std::nullopt}, {"dark palette", DarkPalette()}};
     FForm->SpinEdit1->SetValue(10'000);
     FForm->Button1->click();
-    const auto picture = [this](QWidget *focus) {
-        focus->setFocus(Qt::TabFocusReason);
-        QApplication::processEvents();
-        EXPECT_TRUE(focus->hasFocus());
-        return FForm->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
+    TListBox *list = FForm->ListBox1;
     for (const auto &palette : palettes) {
-        FForm->setPalette(palette.palette);
-        for (const int selected : {-1, 3}) {
-            FForm->ListBox1->SetItemIndex(selected);
-            const QImage without = picture(FForm->SpinEdit1);
-            const QImage with = picture(FForm->ListBox1);
-            SCOPED_TRACE(testing::Message() << palette.name << ", row " << selected << " selected");
-            const qreal ratio = with.devicePixelRatio();
-            const QRect list = InPicturePixels(FForm->ListBox1->geometry(), ratio);
-            const QRect row = InPicturePixels(
-                FForm->ListBox1->ItemRect(std::max(selected, 0)).translated(FForm->ListBox1->viewport()->pos()), ratio);
-            const TFocusChange change = MeasureFocusChange(without, with, list);
-            EXPECT_EQ(change.strongBox, row);
-            EXPECT_GE(change.edgeCover, 0.45);
-            EXPECT_GE(change.weakest, 3.0);
-        }
-        for (TButton *button : {FForm->Button1, FForm->Button2}) {
-            SCOPED_TRACE(testing::Message() << palette.name << ", " << button->text().toStdString());
-            const QImage without = picture(FForm->SpinEdit1);
-            const QImage with = picture(button);
-            const QRect face = InPicturePixels(button->rect().translated(button->mapTo(FForm.get(), QPoint())),
-                                               with.devicePixelRatio());
-            const TFocusChange change = MeasureFocusChange(without, with, face);
-            // Inside the face, clear of its frame, and around most of it.
-            EXPECT_TRUE(face.adjusted(2, 2, -2, -2).contains(change.strongBox))
-                << testing::PrintToString(change.strongBox);
-            EXPECT_GE(change.strongBox.width(), face.width() * 3 / 4) << testing::PrintToString(change.strongBox);
-            EXPECT_GE(change.strongBox.height(), face.height() / 2) << testing::PrintToString(change.strongBox);
-            EXPECT_GE(change.edgeCover, 0.45);
-        }
+        SCOPED_TRACE(palette.name);
+        if (palette.palette)
+            FForm->setPalette(*palette.palette);
+        list->SetItemIndex(3);
+        const auto picture = [&](QWidget *focus) {
+            focus->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            return list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage focused = picture(list), unfocused = picture(FForm->SpinEdit1);
+        const qreal ratio = focused.devicePixelRatio();
+        const QRect row = InPicturePixels(list->ItemRect(3), ratio);
+        // A point of the row's background, clear of its text and of the focus mark.
+        const QPoint clear(row.right() - int(6 * ratio), row.center().y());
+        const QColor fill = unfocused.pixelColor(clear);
+        EXPECT_EQ(focused.pixelColor(clear), list->palette().color(QPalette::Active, QPalette::Highlight));
+        EXPECT_NE(fill, focused.pixelColor(clear));
+        EXPECT_NE(fill, unfocused.pixelColor(InPicturePixels(list->ItemRect(5), ratio).topRight()));
+        double text = 1;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right(); ++x)
+                text = std::max(text, ContrastRatio(unfocused.pixelColor(x, y), fill));
+        EXPECT_GE(text, 4.5) << "the unfocused selected row's text against its fill";
     }
+}
+
+// Without the focus a button looks as the style draws any push button: the mark is all that focus adds.
+TEST_F(Form1Test, AnUnfocusedButtonLooksAsTheStyleDrawsIt)
+{
+    QPushButton plain(FForm->Button1->text(), FForm->Panel1);
+    plain.setGeometry(FForm->Button1->geometry());
+    plain.show();
+    FForm->ListBox1->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(FForm->Button1->hasFocus());
+    EXPECT_EQ(FForm->Button1->grab().toImage(), plain.grab().toImage());
 }
 
 // uic turns a property that a class does not have, such as a misspelt one in unit1.ui, into a dynamic

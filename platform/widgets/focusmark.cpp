@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <widgets/focusmark.h>
 
-#include <QBrush>
 #include <QColor>
 #include <QPainter>
 #include <QRect>
@@ -37,19 +36,24 @@ QColor FocusMarkColour(const QColor &background)
     return ContrastRatio(background, black) >= ContrastRatio(background, white) ? black : white;
 }
 
-void DrawFocusMark(QPainter &painter, const QRect &rect, const QColor &background)
+void DrawFocusMark(QPainter &painter, const QRect &rect, const QColor &background, TFocusMarkShape shape)
 {
     if (rect.isEmpty())
         return;
-    // A checkerboard pattern on a strip one pixel wide leaves every other pixel: the dotted line.
-    const QBrush dots(FocusMarkColour(background), Qt::Dense4Pattern);
-    const int left = rect.left(), top = rect.top(), width = rect.width(), height = rect.height();
-    painter.fillRect(QRect(left, top, width, 1), dots);
-    if (height > 1)
-        painter.fillRect(QRect(left, rect.bottom(), width, 1), dots);
-    if (height > 2) {
-        painter.fillRect(QRect(left, top + 1, 1, height - 2), dots);
-        if (width > 1)
-            painter.fillRect(QRect(rect.right(), top + 1, 1, height - 2), dots);
-    }
+    const QColor outer = FocusMarkColour(background);
+    const QColor inner = FocusMarkColour(outer);
+    // A frame `across` high at the top and bottom and `down` wide at the sides, within `around`.
+    const auto frame = [&painter](const QRect &around, int across, int down, const QColor &colour) {
+        across = std::min(across, (around.height() + 1) / 2);
+        down = std::min(down, (around.width() + 1) / 2);
+        if (across <= 0 || down <= 0)
+            return;
+        painter.fillRect(QRect(around.left(), around.top(), around.width(), across), colour);
+        painter.fillRect(QRect(around.left(), around.bottom() - across + 1, around.width(), across), colour);
+        painter.fillRect(QRect(around.left(), around.top(), down, around.height()), colour);
+        painter.fillRect(QRect(around.right() - down + 1, around.top(), down, around.height()), colour);
+    };
+    frame(rect, shape.band, shape.sides, outer);
+    if (shape.innerLine)
+        frame(rect.adjusted(shape.sides, shape.band, -shape.sides, -shape.band), 1, 1, inner);
 }

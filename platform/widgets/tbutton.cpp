@@ -9,8 +9,8 @@
 
 namespace {
 
-// How far inside the button's edges its focus rectangle lies: within the face, clear of the style's frame.
-constexpr int kFocusInset = 3;
+// The focus mark covers the style's frame, along the button's edges, clear of its caption.
+constexpr TFocusMarkShape kFocusMark{2, 2, true};
 
 } // namespace
 
@@ -40,6 +40,5 @@ void TButton::paintEvent(QPaintEvent *event)
     if (!hasFocus())
         return;
     QPainter painter(this);
-    DrawFocusMark(painter, rect().adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset),
-                  palette().button().color());
+    DrawFocusMark(painter, rect(), palette().button().color(), kFocusMark);
 }

@@ -12,6 +12,42 @@
 
 #include <algorithm>
 
+namespace {
+
+// The current row's focus mark: a band along its edges, on a row whose colour the list chooses itself. The
+// text's smoothed edges may reach into the band at the top and bottom, where the band then changes little;
+// the sides, which the text never reaches, are a pixel wider to make up for it.
+constexpr TFocusMarkShape kRowFocusMark{2, 3, false};
+
+struct TSelectionColours
+{
+    QBrush fill;
+    QColor text;
+};
+
+// The selected row's colours. Without the focus it takes the palette's inactive highlight, as the desktop's
+// other lists do, so that the strongest mark in the window follows the focus. The focus mark, drawn against
+// the highlight, must stand out from it too; where it does not, or where it is the same as the highlight,
+// the highlight mixed halfway with the colour that the mark is not: paler under a black mark, deeper under
+// a white one.
+TSelectionColours SelectionColours(const QPalette &colours, bool focused)
+{
+    const QColor active = colours.highlight().color();
+    if (focused)
+        return {colours.highlight(), colours.highlightedText().color()};
+    const QColor mark = FocusMarkColour(active);
+    const QBrush inactive = colours.brush(QPalette::Inactive, QPalette::Highlight);
+    if (inactive.color() != active && ContrastRatio(inactive.color(), mark) >= 3.0)
+        return {inactive, colours.color(QPalette::Inactive, QPalette::HighlightedText)};
+    const QColor away = FocusMarkColour(mark);
+    const QColor fill((active.red() + away.red()) / 2, (active.green() + away.green()) / 2,
+                      (active.blue() + away.blue()) / 2);
+    const QColor text = colours.text().color();
+    return {fill, ContrastRatio(text, fill) >= 4.5 ? text : FocusMarkColour(fill)};
+}
+
+} // namespace
+
 TListBox::TListBox(QWidget *parent)
     : QAbstractScrollArea(parent)
 {
@@ -180,19 +216,20 @@ void TListBox::paintEvent(QPaintEvent *event)
     const int last = std::min(Count() - 1, TopIndex() + dirty.bottom() / FItemHeight);
     const int focused = CurrentRow();
     const QPalette &colours = palette();
+    const TSelectionColours selection = SelectionColours(colours, hasFocus());
     for (int index = first; index <= last; ++index) {
         const QRect rect = ItemRect(index);
         const bool selected = index == FItemIndex;
-        painter.fillRect(rect, selected ? colours.highlight() : colours.base());
-        painter.setPen(selected ? colours.highlightedText().color() : colours.text().color());
+        painter.fillRect(rect, selected ? selection.fill : colours.base());
+        painter.setPen(selected ? selection.text : colours.text().color());
         painter.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          RowText(index));
         if (index == focused && hasFocus())
-            DrawFocusMark(painter, rect, selected ? colours.highlight().color() : colours.base().color());
+            DrawFocusMark(painter, rect, selected ? selection.fill.color() : colours.base().color(), kRowFocusMark);
     }
     // An empty list that has the focus shows it where its first row would be.
     if (Count() == 0 && hasFocus())
-        DrawFocusMark(painter, ItemRect(0), colours.base().color());
+        DrawFocusMark(painter, ItemRect(0), colours.base().color(), kRowFocusMark);
 }
 
 void TListBox::resizeEvent(QResizeEvent *event)

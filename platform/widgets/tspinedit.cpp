@@ -2,6 +2,7 @@
 #include <widgets/tspinedit.h>
 
 #include <widgets/beep.h>
+#include <widgets/focusmark.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -230,6 +231,40 @@ QStyle *NarrowButtonsStyle()
     return style;
 }
 
+// The entry's focus mark: a band along its edges, over the style's frame and the text field's margins.
+constexpr TFocusMarkShape kFocusMark{2, 2, true};
+
+void DrawEntryFocusMark(QPainter &painter, const QAbstractSpinBox &entry, const QPoint &at)
+{
+    DrawFocusMark(painter, entry.rect().translated(at), entry.palette().base().color(), kFocusMark);
+}
+
+// The text field covers most of the entry, its frame's inner edge too: once the field has painted, this
+// paints the part of the entry's focus mark that crosses it.
+class TFieldFocusMark : public QObject
+{
+public:
+    explicit TFieldFocusMark(QAbstractSpinBox *entry)
+        : QObject(entry)
+        , FEntry(entry)
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || !FEntry->hasFocus() || !watched->isWidgetType())
+            return false;
+        auto *field = static_cast<QWidget *>(watched);
+        static_cast<QObject *>(field)->event(event); // the field's own paint, through the public entry
+        QPainter painter(field);
+        DrawEntryFocusMark(painter, *FEntry, -field->pos());
+        return true;
+    }
+
+private:
+    QAbstractSpinBox *FEntry;
+};
+
 } // namespace
 
 TSpinEdit::TSpinEdit(QWidget *parent)
@@ -240,6 +275,7 @@ TSpinEdit::TSpinEdit(QWidget *parent)
     SetValue(FMinValue);
     // Text refused as a whole, as a paste, a drop or an input method's commit is, beeps as a refused key does.
     connect(lineEdit(), &QLineEdit::inputRejected, this, [] { Beep(); });
+    lineEdit()->installEventFilter(new TFieldFocusMark(this));
 }
 
 int TSpinEdit::Value() const
@@ -334,8 +370,26 @@ void TSpinEdit::keyPressEvent(QKeyEvent *event)
     QAbstractSpinBox::keyPressEvent(event);
 }
 
+void TSpinEdit::paintEvent(QPaintEvent *event)
+{
+    QAbstractSpinBox::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    DrawEntryFocusMark(painter, *this, QPoint());
+}
+
+void TSpinEdit::focusInEvent(QFocusEvent *event)
+{
+    QAbstractSpinBox::focusInEvent(event);
+    update(); // the mark, over the frame and the text field alike
+    lineEdit()->update();
+}
+
 void TSpinEdit::focusOutEvent(QFocusEvent *event)
 {
     SetValue(Value());
     QAbstractSpinBox::focusOutEvent(event);
+    update();
+    lineEdit()->update();
 }

@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 """Reading screenshots as a person sees them. The keyboard focus's mark, from two screenshots, one with the
 focus and one without: which pixels changed, by how much contrast (the accessibility guidelines' ratio of
-relative luminances), and whether those that changed by 3 to 1 or more draw a dotted outline at least. And
-an arrow's shape in a step button. Shared by the tests under X and under Wayland, whose screenshots it
+relative luminances), and whether those that changed by 3 to 1 or more cover at least a band two pixels wide
+along the focused control's edges, drawing a solid outline around it. And an arrow's shape in a step
+button. Shared by the tests under X and under Wayland, whose screenshots it
 reads as rows of (red, green, blue)."""
 
 
@@ -61,8 +62,8 @@ class Picture:
 class FocusChange:
     """What changed between `without` and `with_` the focus within the rectangle `area` (x, y, width,
     height) of both: `changed` pixels, the `strongest` and `weakest` contrast of a changed pixel, the
-    `box` (x, y, width, height) around those that changed by 3 to 1 or more, and `cover`, the least
-    share of such pixels along any of that box's four edges (a dotted line covers half of its edge)."""
+    `box` (x, y, width, height) around the `strong` ones that changed by 3 to 1 or more, and `cover`, the
+    least share of such pixels along any of that box's four edges (a solid line covers the whole edge)."""
 
     THRESHOLD = 3.0
 
@@ -80,6 +81,7 @@ class FocusChange:
                 self.strongest, self.weakest = max(self.strongest, ratio), min(self.weakest, ratio)
                 if ratio >= self.THRESHOLD:
                     strong.add((x, y))
+        self.strong = len(strong)
         self.box, self.cover = None, 0.0
         if not strong:
             return
@@ -90,33 +92,48 @@ class FocusChange:
                  [(x0, y) for y in range(y0, y1 + 1)], [(x1, y) for y in range(y0, y1 + 1)]]
         self.cover = min(sum(point in strong for point in edge) / len(edge) for edge in edges)
 
-    def outline_around(self, width, height, least=0.6):
-        """Whether the pixels that changed by 3 to 1 or more draw a dotted outline at least (a pixel in two
-        along each edge, with a little to spare for the corners) around a box of at least `least` of
-        `width` and of `height`."""
-        return (self.box is not None and self.box[2] >= least * width and self.box[3] >= least * height
-                and self.cover >= 0.45)
+    def band_failure(self, width, height, band, exact=True):
+        """Why the pixels that changed by 3 to 1 or more do not cover a band `band` wide along the edges of a
+        box of `width` and `height` (the area of a perimeter that wide) in a solid outline around it, or
+        None. Where not `exact`, the box may be narrower than `width`, down to 85 % of it (less its frame and scroll bar), and
+        the band is reckoned on its own width."""
+        if self.box is None:
+            return "no pixel changed by 3:1 or more"
+        box_width, box_height = self.box[2:]
+        if box_height < height or box_width < (width if exact else 0.85 * width):
+            return f"the outline is {box_width}x{box_height}, smaller than {width}x{height}"
+        if self.cover < 0.9:
+            return f"the outline has gaps: {self.cover:.0%} of an edge covered"
+        across = width if exact else box_width
+        needed = across * height - max(0, across - 2 * band) * max(0, height - 2 * band)
+        if self.strong < needed:
+            return f"{self.strong} pixels changed by 3:1 or more, fewer than a band {band} px wide ({needed})"
+        return None
 
     def __str__(self):
         if self.changed == 0:
             return "no pixel changed"
-        outline = "none" if self.box is None else f"box {self.box[2]}x{self.box[3]}, edges {self.cover:.0%} covered"
+        outline = ("none" if self.box is None
+                   else f"{self.strong} in a box {self.box[2]}x{self.box[3]}, edges {self.cover:.0%} covered")
         return (f"{self.changed} pixels changed, by {self.weakest:.2f} to {self.strongest:.2f}:1; "
                 f"changed by 3:1 or more: {outline}")
 
 
-def outline_failures(comparisons, label):
-    """Judges pictures taken without and with the focus: each comparison (what, without, with, area,
-    (width, height)) must show a dotted outline changed by 3:1 or more around that size, and one around a
-    list's row no higher than the row. Returns what failed, each line led by `label`."""
+def outline_failures(comparisons, label, scale=1):
+    """Judges pictures taken without and with the focus: in each comparison (what, without, with, area,
+    (width, height)) the pixels that change by 3:1 or more must cover a band two pixels wide at the
+    screen's `scale` along the edges of a control of that size, in a solid outline. A list's row is as high
+    as given, as wide as its list less the scroll bar. Returns what failed, each line led by `label`."""
     failures = []
     for what, without, with_, area, (width, height) in comparisons:
         change = FocusChange(without, with_, area)
         print(f"{label}, {what}: {change}")
-        if not change.outline_around(width, height):
-            failures.append(f"{label}, {what}: no dotted outline changed by 3:1 or more ({change})")
-        elif what.startswith("the list") and change.box[3] > height + 2:
-            failures.append(f"{label}, {what}: the outline is {change.box[3]} px high, more than a row")
+        row = what.startswith("the list")
+        failure = change.band_failure(width, height, round(2 * scale), exact=not row)
+        if failure is None and row and change.box[3] > height:
+            failure = f"the outline is {change.box[3]} px high, more than a row"
+        if failure is not None:
+            failures.append(f"{label}, {what}: {failure} ({change})")
     return failures
 
 

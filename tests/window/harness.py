@@ -43,6 +43,7 @@ LIST = (0, 0, 190, 158)
 BUTTON = {"lbStandard": (190 + 11 + 37, 20 + 12), "lbVirtual": (190 + 11 + 37, 46 + 12)}
 BUTTON_RECT = {"lbStandard": (190 + 11, 20, 75, 25), "lbVirtual": (190 + 11, 46, 75, 25)}
 ENTRY = (190 + 13 + 36, 75 + 10)
+ENTRY_RECT = (190 + 13, 75, 73, 21)
 STEP_BUTTONS = {"up": (190 + 13 + 73 - 13, 77, 10, 8), "down": (190 + 13 + 73 - 13, 86, 10, 8)}  # inside the frame
 LABEL = (190 + 2, 102, 90, 48)  # the label that tells what the last fill cost, or how far it has come
 

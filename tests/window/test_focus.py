@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
 """The keyboard focus as a person sees it in a real X window, read from screenshots pixel by pixel: moved
-with Tab and Down through the X server, the focus on the list's current row, on its selected row, and on
-each button shows as a dotted outline of the row or inside the button whose pixels change by 3 to 1 or
-more in contrast, and it goes when the focus goes. Under the default palette, a dark one (Qt's GTK platform
-theme with Adwaita's dark variant) and at 200 %. Each comparison's figures are printed.
+with Tab and Down through the X server, the focus on the list's current row, on its selected row, on each
+button and on the entry changes by 3 to 1 or more in contrast at least as many pixels as a band two pixels
+wide along the row's or the control's edges, in a solid outline around it, and it goes when the focus goes.
+Under the default palette, a dark one (Qt's GTK platform theme with Adwaita's dark variant), GTK's
+high-contrast themes (in whatever colours Qt reads of them), the Windows style and at 200 %. Each comparison's figures are printed.
 
 Needs a session bus, on which the AT-SPI bus is started on demand: the focus is awaited over AT-SPI."""
 
@@ -11,13 +12,18 @@ import time
 
 from atspi import Atspi, find, find_application, has_state
 from focus import Picture, luminance, outline_failures
-from harness import BUTTON, BUTTON_RECT, ENTRY, LIST, Program, check, run, scaled, set_xft_dpi, wait_until
+from harness import BUTTON, BUTTON_RECT, ENTRY, ENTRY_RECT, LIST, Program, check, run, scaled, set_xft_dpi, wait_until
 
 CASES = [
-    # name, Xft.dpi, the program's environment (GTK's own accessibility off: it would show the program twice)
-    ("default palette", 96, {}),
-    ("dark palette", 96, {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark", "NO_AT_BRIDGE": "1"}),
-    ("200 %", 192, {}),
+    # name, Xft.dpi, the program's environment (GTK's own accessibility off: it would show the program twice),
+    # its arguments
+    ("default palette", 96, {}, []),
+    ("dark palette", 96, {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark", "NO_AT_BRIDGE": "1"}, []),
+    ("Windows style", 96, {}, ["-style", "Windows"]),
+    ("high contrast", 96, {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "HighContrast", "NO_AT_BRIDGE": "1"}, []),
+    ("high contrast inverse", 96,
+     {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "HighContrastInverse", "NO_AT_BRIDGE": "1"}, []),
+    ("200 %", 192, {}, []),
 ]
 ROW_HEIGHT = 12
 
@@ -48,10 +54,10 @@ class Screen:
         return last
 
 
-def check_case(executable, name, dpi, env):
+def check_case(executable, name, dpi, env, args):
     set_xft_dpi(dpi)
     scale = dpi / 96
-    program = Program(executable, env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", **env})
+    program = Program(executable, env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", **env}, args=args)
     failures = []
     try:
         application = wait_until(lambda: find_application("listfill", program.pid()), 20, "listfill on AT-SPI")
@@ -66,6 +72,7 @@ def check_case(executable, name, dpi, env):
         program.wait_still()
         rows_area = scaled(LIST, scale)
         areas = {caption: scaled(rect, scale) for caption, rect in BUTTON_RECT.items()}
+        entry_area = scaled(ENTRY_RECT, scale)
 
         def focus(key, accessible, area):
             program.press_key(key)
@@ -83,7 +90,7 @@ def check_case(executable, name, dpi, env):
         selected_focused = screen.settled(rows_area)
         first_button = focus("Tab", buttons["lbStandard"], areas["lbStandard"])
         second_button = focus("Tab", buttons["lbVirtual"], areas["lbVirtual"])
-        entry_again = focus("Tab", entry, areas["lbVirtual"])
+        entry_again = focus("Tab", entry, entry_area)
 
         base = entry_focused.rows[rows_area[3] - 4][rows_area[2] // 2]
         if name == "dark palette":
@@ -94,8 +101,9 @@ def check_case(executable, name, dpi, env):
             ("the list's selected row", first_button, selected_focused, rows_area, row),
             ("lbStandard", second_button, first_button, areas["lbStandard"], areas["lbStandard"][2:]),
             ("lbVirtual", entry_again, second_button, areas["lbVirtual"], areas["lbVirtual"][2:]),
+            ("the entry", second_button, entry_again, entry_area, entry_area[2:]),
         ]
-        failures += outline_failures(comparisons, name)
+        failures += outline_failures(comparisons, name, scale)
         program.close_and_expect_exit_0()
     finally:
         program.kill()

@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 """The program in the user's language, in the real program as a screen reader reads it: under a Japanese
 locale the cost label's words, the names of the list, the entry and the label, each row's position and
-the entry's context menu (the toolkit's own words) are Japanese, under the C locale English, and in both the figures group their digits; the window's title
-and the buttons' captions stay as they are. The Japanese locale is compiled
+the entry's context menu (the toolkit's own words) are Japanese, under the C locale English, and in both the figures group their digits; each
+button's description (also its tooltip, which translation_test reads) tells what it does in that language; the
+window's title and the buttons' captions stay as they are. The Japanese locale is compiled
 for the test with localedef, so that the machine needs none installed.
 
 Needs a session bus, on which the AT-SPI bus is started on demand."""
@@ -19,12 +20,17 @@ from harness import ENTRY, Program, check, compile_japanese_locale, run, wait_un
 
 CASES = [
     # LANG, the label's lines after lbVirtual with the entry's 50,000, the third row's position, two
-    # items of the entry's context menu as AT-SPI names them, and the names of the list, the entry and
-    # the label
+    # items of the entry's context menu as AT-SPI names them, the names of the list, the entry and
+    # the label, and what each button tells
     ("ja_JP.UTF-8", "50,001 行", "リスト 0 B", "50,001 行中 3 行目", ["元に戻す(U)", "上(S)"],
-     ("生成した行", "生成する行数", "作成の状況")),
+     ("生成した行", "生成する行数", "作成の状況"),
+     {"lbStandard": "入力した数の行を生成し、各行の写しをリストに入れます",
+      "lbVirtual": "入力した数の行を生成してリストに表示します。リストは行数だけを持ち、表示する行をその都度読みます"}),
     ("C", "50,001 rows", "list 0 B", "row 3 of 50,001", ["Undo", "Step up"],
-     ("Generated lines", "Lines to generate", "Fill status")),
+     ("Generated lines", "Lines to generate", "Fill status"),
+     {"lbStandard": "Generates as many lines as the entry says and fills the list with a copy of each",
+      "lbVirtual": "Generates as many lines as the entry says and shows them in the list, which keeps only their "
+                   "count and asks for each row it shows"}),
 ]
 
 
@@ -53,7 +59,7 @@ def context_menu_items(program):
         listener.deregister("object:state-changed:focused")
 
 
-def check_language(executable, lang, first, last, position, menu_items, names):
+def check_language(executable, lang, first, last, position, menu_items, names, tells):
     program = Program(executable, env={"LANG": lang, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
     try:
         application = wait_until(lambda: find_application("listfill"), 20, f"listfill on the AT-SPI bus ({lang})")
@@ -67,6 +73,10 @@ def check_language(executable, lang, first, last, position, menu_items, names):
         list_box, entry = find(application, Atspi.Role.LIST), find(application, Atspi.Role.SPIN_BUTTON)
         named = tuple(one.get_name() for one in (list_box, entry, label))
         check(named == names, f"the list, the entry and the label are named {named}, not {names}, under LANG={lang}")
+        for caption, expected in tells.items():
+            button = find(application, Atspi.Role.PUSH_BUTTON, caption)
+            described = button.get_description()
+            check(described == expected, f"{caption} tells {described!r}, not {expected!r}, under LANG={lang}")
         press(virtual)
         lines = wait_until(lambda: (lambda text: len(text) == 3 and text)(label.get_description().split("\n")),
                            60, f"the label's three lines after lbVirtual ({lang}), not {label.get_description()!r}")

@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 """The window under a Wayland compositor, sway, with keys typed through its virtual keyboard and the
 screen read from its screenshots: Return and the keypad's Enter on a focused button press it, filling the
-list (rows read over AT-SPI); the focus on the list's current row and on each button shows as a dotted
-outline whose pixels change by 3 to 1 or more; the entry's step buttons show their arrows; and a number
+list (rows read over AT-SPI); the focus on the list's current row, on each button and on the entry changes
+by 3 to 1 or more at least as many pixels as a band two pixels wide along its edges, in a solid outline;
+the entry's step buttons show their arrows; and a number
 pasted from the clipboard with digit groups and a line break around it fills with that number. The outline
 and the arrows under the default palette, at 200 % (the output's scale) and under a dark palette (Qt's GTK
 platform theme with Adwaita's dark variant); the keys and the paste once.
@@ -14,7 +15,7 @@ import time
 
 from atspi import Atspi, find, find_application, has_state, press, text
 from focus import arrow_rows, luminance, outline_failures, points
-from harness import BUTTON_RECT, LIST, STEP_BUTTONS, check, run, wait_until
+from harness import BUTTON_RECT, ENTRY_RECT, LIST, STEP_BUTTONS, check, run, wait_until
 from sway import Sway
 
 ROW_HEIGHT = 12
@@ -82,6 +83,7 @@ def check_keys_and_focus(executable, compositor, keyboard, case, scale, env):
     window = Window(executable, compositor, env)
     list_area = scaled(LIST, scale)
     button_areas = {caption: scaled(rect, scale) for caption, rect in BUTTON_RECT.items()}
+    entry_area = scaled(ENTRY_RECT, scale)
     try:
         first, second = window.buttons["lbStandard"], window.buttons["lbVirtual"]
         if case == "dark palette":
@@ -97,7 +99,7 @@ def check_keys_and_focus(executable, compositor, keyboard, case, scale, env):
         second_focused = window.picture(button_areas["lbStandard"])
         keyboard.press("Tab")
         window.wait_focused(window.entry, "the entry")
-        entry_focused = window.picture(button_areas["lbVirtual"])
+        entry_focused = window.picture(entry_area)
         keyboard.type("20000")  # in place of the text, which Tab selected
         wait_until(lambda: text(window.entry) == "20000", 10, f"the entry to show 20000, not {text(window.entry)!r}")
         keyboard.press("Tab")
@@ -110,8 +112,9 @@ def check_keys_and_focus(executable, compositor, keyboard, case, scale, env):
                        ("lbStandard", second_focused, first_focused, button_areas["lbStandard"],
                         button_areas["lbStandard"][2:]),
                        ("lbVirtual", entry_focused, second_focused, button_areas["lbVirtual"],
-                        button_areas["lbVirtual"][2:])]
-        failures += outline_failures(comparisons, f"sway, {case}")
+                        button_areas["lbVirtual"][2:]),
+                       ("the entry", second_focused, entry_focused, entry_area, entry_area[2:])]
+        failures += outline_failures(comparisons, f"sway, {case}", scale)
         for way, area in STEP_BUTTONS.items():
             counts = arrow_rows(list_focused, scaled(area, scale))
             print(f"sway, {case}, {way} arrow: pixels in each row {counts}")
