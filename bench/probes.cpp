@@ -78,7 +78,7 @@ namespace {
 qint64 HeapFigure()
 {
     const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
+    return qint64(info.uordblks) + qint64(info.hblkhd);
 }
 
 } // namespace

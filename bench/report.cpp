@@ -272,7 +272,8 @@ bool WritePlot(const QString &path, const std::vector<TFigure> &figures, const s
     painter.setFont(font);
 
     // Decades of time, with faint lines at 2 and 5 between them.
-    for (double decade = yMin; decade <= yMax; ++decade) {
+    for (int step = 0; yMin + step <= yMax; ++step) {
+        const double decade = yMin + step;
         const double ms = std::pow(10.0, decade);
         painter.setPen(QColor(0xbbbbbb));
         painter.drawLine(QPointF(kLeft, y(ms)), QPointF(kRight, y(ms)));

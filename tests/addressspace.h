@@ -4,6 +4,8 @@
 // The process's address space, for tests that set a limit on it a little above what is in use.
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 /// The address space the process has mapped now (VmSize), in bytes; -1 where it cannot be read.
 inline long long VmSizeBytes()
@@ -12,8 +14,10 @@ inline long long VmSizeBytes()
     char line[256];
     long long kb = -1;
     while (status && std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmSize: %lld kB", &kb) == 1)
+        if (std::strncmp(line, "VmSize:", 7) == 0) {
+            kb = std::strtoll(line + 7, nullptr, 10);
             break;
+        }
     if (status)
         std::fclose(status);
     return kb < 0 ? -1 : kb * 1024;
@@ -29,12 +33,14 @@ inline long long UsableMappedBytes()
         return -1;
     char line[512];
     long long bytes = 0;
-    unsigned long long start = 0, end = 0;
-    char permissions[5] = {};
-    while (std::fgets(line, sizeof line, maps))
-        if (std::sscanf(line, "%llx-%llx %4s", &start, &end, permissions) == 3
-            && (permissions[0] != '-' || permissions[1] != '-'))
+    while (std::fgets(line, sizeof line, maps)) {
+        // "start-end perms ...", the addresses in hexadecimal
+        char *at = line;
+        const unsigned long long start = std::strtoull(at, &at, 16);
+        const unsigned long long end = *at == '-' ? std::strtoull(at + 1, &at, 16) : 0;
+        if (end > start && *at == ' ' && (at[1] != '-' || at[2] != '-'))
             bytes += (long long)(end - start);
+    }
     std::fclose(maps);
     return bytes;
 }

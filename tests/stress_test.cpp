@@ -305,7 +305,7 @@ private:
     void CheckSettled() const
     {
         ASSERT_TRUE(FLastFill.has_value());
-        const Fill &last = FFills[*FLastFill];
+        const Fill &last = FFills[FLastFill.value()];
         if (FClosed) {
             EXPECT_FALSE(FWindow->isVisible());
             EXPECT_EQ(FWindow->TextDataList(), nullptr);
@@ -349,7 +349,7 @@ TEST(Stress, RandomInterferenceKeepsEveryInvariant)
 {
     const unsigned seed = unsigned(EnvironmentNumber("LISTFILL_STRESS_SEED", std::random_device{}()));
     const int sequences = int(EnvironmentNumber("LISTFILL_STRESS_SEQUENCES", kDefaultSequences));
-    std::cout << "seed " << seed << std::endl; // for replaying a run that crashes
+    std::cout << "seed " << seed << "\n" << std::flush; // for replaying a run that crashes
     Stress stress(seed);
     const ShownMessages showing([&stress](const QString &message) { stress.ShowExceptionForTests(message); });
     Application->ProcessMessagesForTests = [&stress] { stress.OnPump(); };

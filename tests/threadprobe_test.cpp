@@ -21,6 +21,7 @@ TEST(ThreadProbe, CountsTheThreadsOfTheProcess)
     const int before = CountedThreads();
     std::counting_semaphore<> go{0};
     std::vector<std::thread> threads;
+    threads.reserve(3);
     for (int i = 0; i < 3; ++i)
         threads.emplace_back([&go] { go.acquire(); });
     EXPECT_EQ(CountedThreads(), before + 3);

@@ -64,6 +64,9 @@ find_library(SM_LIBRARY SM)
 find_library(ICE_LIBRARY ICE)
 # Every tracked C++ file formatted as .clang-format says.
 find_program(CLANG_FORMAT NAMES clang-format-19)
+# clang-tidy's checks of .clang-tidy, in the one version that Debian 12 and 13 both ship.
+find_program(CLANG_TIDY NAMES clang-tidy-19)
+find_program(RUN_CLANG_TIDY NAMES run-clang-tidy-19)
 # The checks of the installed files and of the Debian packages.
 foreach(tool desktop-file-validate appstreamcli man file dpkg-buildpackage lintian)
     string(TOUPPER ${tool} variable)
