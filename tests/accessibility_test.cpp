@@ -687,7 +687,7 @@ TEST_F(WindowAccessibility, AfterTheMessageTheOutcomeWaitsUntilTheFocusIsBack)
 {
     Form->Button1->setFocus();
     LineLimits limits;
-    limits.Limit(Form->ListBox1->RowsForTests(), 1234);
+    limits.Limit(Form->ListBox1->Items().LinesForTests(), 1234);
     // Each timeout of the announcement's timer is one look at whether the outcome may be told. The message
     // closes after the first look, made while it showed; the window system gives the focus back only
     // later, when the test activates the window.

@@ -102,7 +102,7 @@ void Escaped(std::exception_ptr) noexcept {}
 [[noreturn]] void ExitWithWarmUp(int spare)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    room = ToolkitThreads(u"offscreen") + kMostToolkitPoolThreads + spare;
+    room = ToolkitThreads(u"offscreen") + kPoolThreads + spare;
     static int argc = 1;
     static char name[] = "fontwarmup_test";
     static char *argv[] = {name, nullptr};

@@ -16,6 +16,10 @@ enum class TPaintingThreads {
 /// Called before the toolkit starts, as it reads this once.
 void PaintOnCallingThread();
 
+/// The room kept for the global pool's one thread, which painting needs where it takes its threads from
+/// there; whether it does is found out only once the toolkit runs (PrepareToolkitPool).
+inline constexpr int kPoolThreads = 1;
+
 /// Paints once, on the calling thread, as the toolkit splits across threads, and finds out from the
 /// threads that appeared meanwhile where painting takes them. Where that is QThreadPool's global instance,
 /// its one thread (all the window's small paints need) has then started and is kept for good: when the

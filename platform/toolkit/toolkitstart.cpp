@@ -70,9 +70,6 @@ private:
     TPaintingRoom FPainting;
 };
 
-// The room for the global pool's one thread, which painting needs where it takes its threads from there;
-// whether it does is found out only once the toolkit runs (PrepareToolkitPool).
-constexpr int kPoolThreads = 1;
 
 // The system started `started` threads of those asked for, fewer than `needed`, and refused the next one,
 // each time it was asked.
@@ -106,7 +103,7 @@ TToolkitStart StartToolkit(int &argc, char **argv, TEscapedException escaped, TP
     // Counted before the toolkit starts a thread of its own. Its pool takes what is left, and our page
     // helpers, which start later, what the pool leaves.
     const int toolkitThreads = ToolkitThreads(display.Platforms);
-    const int needed = toolkitThreads + kPoolThreads;
+    const int needed = toolkitThreads + kPoolThreads; // counted whether or not painting takes it
     const int wanted = needed;
     const int startable = StartableThreads(wanted + 1);
     if (startable < needed)
