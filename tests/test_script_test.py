@@ -15,9 +15,9 @@ import tempfile
 # Stand-ins: each step named in FAIL fails; the ctest of a group named in SKIP reports those tests skipped.
 FAKE_CMAKE = r"""#!/bin/bash
 case "$*" in
-    "--preset release") step=release-configure ;;
+    "--preset release -DLISTFILL_REQUIRE_TEST_TOOLS=ON") step=release-configure ;;
     "--build --preset release") step=release-build ;;
-    "--preset asan") step=asan-configure ;;
+    "--preset asan -DLISTFILL_REQUIRE_TEST_TOOLS=ON") step=asan-configure ;;
     "--build --preset asan") step=asan-build ;;
     *) echo "unexpected cmake $*" >&2; exit 99 ;;
 esac

@@ -70,7 +70,6 @@ private:
     TPaintingRoom FPainting;
 };
 
-
 // The system started `started` threads of those asked for, fewer than `needed`, and refused the next one,
 // each time it was asked.
 QString TooFewThreads(int needed, int started)
