@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "report.h"
 
+#include <core/processors.h>
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
@@ -71,8 +73,10 @@ QString Header(const std::vector<int> &sizes, const std::vector<int> &runs, cons
     for (const int r : runs)
         runList += (runList.isEmpty() ? QString() : u", "_s) + QString::number(r);
     QString text;
-    text += QStringLiteral("listfill benchmark: Qt %1 on the %2 platform, %3 hardware threads\n")
+    // The processors it may use, as `taskset` or a container's quota leave them, not the machine's.
+    text += QStringLiteral("listfill benchmark: Qt %1 on the %2 platform, %3 of %4 hardware threads usable\n")
                 .arg(QString::fromLatin1(qVersion()), QGuiApplication::platformName())
+                .arg(UsableProcessors())
                 .arg(std::thread::hardware_concurrency());
     text += QStringLiteral("Times are medians of %1 runs for N = %2; event-loop waits are the longest in any run.\n")
                 .arg(runList, [&] {
