@@ -255,7 +255,7 @@ public:
         if (event->type() != QEvent::Paint || !FEntry->hasFocus() || !watched->isWidgetType())
             return false;
         auto *field = static_cast<QWidget *>(watched);
-        static_cast<QObject *>(field)->event(event); // the field's own paint, through the public entry
+        static_cast<QObject *>(field)->event(event); // the field paints itself first (QObject::event is public)
         QPainter painter(field);
         DrawEntryFocusMark(painter, *FEntry, -field->pos());
         return true;

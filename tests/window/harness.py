@@ -131,6 +131,18 @@ class Program:
         left, top, _, _ = self.client_rect()
         self.click_on_screen(left + x, top + y, button)
 
+    def activate(self):
+        """Gives the window the keyboard focus as a window manager would, which makes it the active window:
+        without one the focus follows the pointer, and the toolkit shows tooltips only in an active window."""
+        self.display.set_input_focus(self.window, X.RevertToParent, X.CurrentTime)
+        self.display.sync()
+
+    def hover(self, x, y):
+        """Moves the pointer to (x, y) in the client area, without a click."""
+        left, top, _, _ = self.client_rect()
+        xtest.fake_input(self.display, X.MotionNotify, x=left + x, y=top + y)
+        self.display.sync()
+
     def click_on_screen(self, x, y, button=1):
         """Clicks the left button (or `button`) at (x, y) on the screen."""
         xtest.fake_input(self.display, X.MotionNotify, x=x, y=y)

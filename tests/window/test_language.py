@@ -2,7 +2,8 @@
 """The program in the user's language, in the real program as a screen reader reads it: under a Japanese
 locale the cost label's words, the names of the list, the entry and the label, each row's position and
 the entry's context menu (the toolkit's own words) are Japanese, under the C locale English, and in both the figures group their digits; each
-button's description (also its tooltip, which translation_test reads) tells what it does in that language; the
+button's description, and the tooltip that shows with the pointer at rest on it, tell what it does in that
+language; the
 window's title and the buttons' captions stay as they are. The Japanese locale is compiled
 for the test with localedef, so that the machine needs none installed.
 
@@ -16,7 +17,9 @@ import time
 
 from atspi import Atspi, find, find_application, press
 from gi.repository import GLib
-from harness import ENTRY, Program, check, compile_japanese_locale, run, wait_until
+from harness import BUTTON, ENTRY, Program, check, compile_japanese_locale, run, wait_until
+
+LIST_CENTRE = (95, 79)  # in the list, which has no tooltip
 
 CASES = [
     # LANG, the label's lines after lbVirtual with the entry's 50,000, the third row's position, two
@@ -59,6 +62,24 @@ def context_menu_items(program):
         listener.deregister("object:state-changed:focused")
 
 
+def button_tooltip(program, application, caption):
+    """The text of the tooltip that shows with the pointer at rest on the button `caption`, found over AT-SPI
+    among the application's windows; the pointer then leaves for the list, which has none."""
+    program.hover(*BUTTON[caption])
+
+    def shown():
+        application.clear_cache()  # a tooltip's window comes and goes without telling AT-SPI's cache
+        windows = [application.get_child_at_index(i) for i in range(application.get_child_count())]
+        tips = [window for window in windows if window is not None and window.get_role() == Atspi.Role.TOOL_TIP]
+        return tips[0].get_name() if tips else None
+
+    try:
+        return wait_until(shown, 20, f"a tooltip over {caption}")
+    finally:
+        program.hover(*LIST_CENTRE)
+        wait_until(lambda: shown() is None, 20, f"the tooltip over {caption} to go")
+
+
 def check_language(executable, lang, first, last, position, menu_items, names, tells):
     program = Program(executable, env={"LANG": lang, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
     try:
@@ -73,10 +94,13 @@ def check_language(executable, lang, first, last, position, menu_items, names, t
         list_box, entry = find(application, Atspi.Role.LIST), find(application, Atspi.Role.SPIN_BUTTON)
         named = tuple(one.get_name() for one in (list_box, entry, label))
         check(named == names, f"the list, the entry and the label are named {named}, not {names}, under LANG={lang}")
+        program.activate()
         for caption, expected in tells.items():
             button = find(application, Atspi.Role.PUSH_BUTTON, caption)
             described = button.get_description()
             check(described == expected, f"{caption} tells {described!r}, not {expected!r}, under LANG={lang}")
+            tip = button_tooltip(program, application, caption)
+            check(tip == expected, f"{caption}'s tooltip reads {tip!r}, not {expected!r}, under LANG={lang}")
         press(virtual)
         lines = wait_until(lambda: (lambda text: len(text) == 3 and text)(label.get_description().split("\n")),
                            60, f"the label's three lines after lbVirtual ({lang}), not {label.get_description()!r}")
