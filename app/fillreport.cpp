@@ -27,9 +27,9 @@ QString Bytes(qsizetype bytes)
     const QLocale figures = Figures();
     if (bytes < 1000)
         return QStringLiteral("%1 B").arg(figures.toString(bytes));
-    if (bytes < 1000 * 1000)
+    if (bytes < 1'000'000)
         return QStringLiteral("%1 KB").arg(figures.toString(double(bytes) / 1e3, 'f', 1));
-    if (bytes < 1000 * 1000 * 1000)
+    if (bytes < 1'000'000'000)
         return QStringLiteral("%1 MB").arg(figures.toString(double(bytes) / 1e6, 'f', 1));
     return QStringLiteral("%1 GB").arg(figures.toString(double(bytes) / 1e9, 'f', 1));
 }

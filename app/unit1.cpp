@@ -12,7 +12,7 @@ TForm1::TForm1(QWidget *parent)
     // Called at once while the list paints, not through the event queue: a row's text is needed there.
     ListBox1->SetOnData([this](QWidget *Control, int Index, QString &Data) { ListBox1Data(Control, Index, Data); });
     FReport.emplace(*Label1);
-    FFiller.emplace(ListBox1->Items(), *Application, *FReport);
+    FFiller = std::make_unique<TListFiller>(ListBox1->Items(), *Application, *FReport);
 }
 
 void TForm1::FormShow(QObject *)

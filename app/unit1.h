@@ -45,7 +45,7 @@ private:
     /// when the window is asked to close. Nothing else makes or releases it.
     std::unique_ptr<TStringList> FTextDataList;
     std::optional<TFillReport> FReport;
-    std::optional<TListFiller> FFiller;
+    std::unique_ptr<TListFiller> FFiller;
 };
 
 /// The main window, created by the application object.

@@ -115,15 +115,15 @@ struct TFigure
     double Cpu, Wall;
 };
 
-TFigure Median(std::vector<TFigure> runs)
+TFigure Median(const std::vector<TFigure> &runs)
 {
     std::vector<double> cpu, wall;
     for (const TFigure &run : runs) {
         cpu.push_back(run.Cpu);
         wall.push_back(run.Wall);
     }
-    std::nth_element(cpu.begin(), cpu.begin() + cpu.size() / 2, cpu.end());
-    std::nth_element(wall.begin(), wall.begin() + wall.size() / 2, wall.end());
+    std::nth_element(cpu.begin(), cpu.begin() + std::ptrdiff_t(cpu.size() / 2), cpu.end());
+    std::nth_element(wall.begin(), wall.begin() + std::ptrdiff_t(wall.size() / 2), wall.end());
     return {cpu[cpu.size() / 2], wall[wall.size() / 2]};
 }
 

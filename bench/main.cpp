@@ -233,6 +233,7 @@ std::optional<double> MedianPeak(const std::vector<TFillRun> &runs)
 double MedianTime(const std::vector<TFillRun> &runs)
 {
     std::vector<double> times;
+    times.reserve(runs.size());
     for (const TFillRun &run : runs)
         times.push_back(run.Milliseconds);
     return Median(std::move(times));

@@ -70,7 +70,11 @@ extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attribute
     }
     if (limit < 0)
         ++running;
-    auto *counted = new TStart{start, argument};
+    auto *counted = new (std::nothrow) TStart{start, argument};
+    if (!counted) {
+        --running;
+        return EAGAIN;
+    }
     const int started = create(thread, attributes, &Counted, counted);
     if (started != 0) {
         delete counted;

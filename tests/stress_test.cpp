@@ -304,8 +304,11 @@ private:
 
     void CheckSettled() const
     {
-        ASSERT_TRUE(FLastFill.has_value());
-        const Fill &last = FFills[FLastFill.value()];
+        if (!FLastFill) {
+            ADD_FAILURE() << "no fill was started";
+            return;
+        }
+        const Fill &last = FFills[*FLastFill];
         if (FClosed) {
             EXPECT_FALSE(FWindow->isVisible());
             EXPECT_EQ(FWindow->TextDataList(), nullptr);

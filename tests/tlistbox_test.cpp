@@ -46,9 +46,9 @@ protected:
         font.setPixelSize(12);
         list.setFont(font);
         list.resize(190, 158);
-        list.SetOnData([this](QWidget *control, int index, QString &data) {
-            EXPECT_EQ(control, &list);
-            asked.push_back(index);
+        list.SetOnData([&shown = list, &requests = asked](QWidget *control, int index, QString &data) {
+            EXPECT_EQ(control, &shown);
+            requests.push_back(index);
             data = ExpectedLine(index);
         });
         list.show();

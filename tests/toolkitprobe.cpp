@@ -169,7 +169,7 @@ int ComparePainting(int argc, char **argv)
 {
     TToolkitStart toolkit;
     std::optional<QWidget> window;
-    if (!StartAsTheProgram(argc, argv, toolkit, window))
+    if (!StartAsTheProgram(argc, argv, toolkit, window) || !window)
         return 1;
     const bool global = toolkit.Painting == TPaintingThreads::GlobalPool;
     const bool reached = global || toolkit.Painting == TPaintingThreads::None;
@@ -279,6 +279,7 @@ int CompareOptions(char *program)
         expected << QString::fromLatin1(words[words.size() - 2]) << QString::fromLatin1(words.back());
     }
     std::vector<char *> argv;
+    argv.reserve(size_t(words.size()) + 1);
     for (QByteArray &word : words)
         argv.push_back(word.data());
     const int given = int(argv.size()) - 1;

@@ -19,8 +19,8 @@ constexpr unsigned kPowersOfTen[kMaxDigits] = {1,      10,      100,      1000, 
 constexpr auto kDigitPairs = [] {
     std::array<char16_t, 200> pairs{};
     for (int i = 0; i < 100; ++i) {
-        pairs[2 * i] = char16_t(u'0' + i / 10);
-        pairs[2 * i + 1] = char16_t(u'0' + i % 10);
+        pairs[2 * size_t(i)] = char16_t(u'0' + i / 10);
+        pairs[2 * size_t(i) + 1] = char16_t(u'0' + i % 10);
     }
     return pairs;
 }();
@@ -91,11 +91,11 @@ qsizetype TIntFormat::Write(int value, char16_t *out) const
     char16_t *place = end;
     for (; magnitude >= 100; magnitude /= 100) {
         place -= 2;
-        std::copy_n(kDigitPairs.data() + 2 * (magnitude % 100), 2, place);
+        std::copy_n(kDigitPairs.data() + 2 * size_t(magnitude % 100), 2, place);
     }
     if (magnitude >= 10) {
         place -= 2;
-        std::copy_n(kDigitPairs.data() + 2 * magnitude, 2, place);
+        std::copy_n(kDigitPairs.data() + 2 * size_t(magnitude), 2, place);
     } else {
         *--place = char16_t(u'0' + magnitude);
     }
@@ -107,7 +107,7 @@ qsizetype TIntFormat::TotalLength(int first, int last) const
 {
     if (first < 0 || last < first)
         return 0;
-    const qsizetype fixed = qsizetype(FPrefix.size() + FSuffix.size());
+    const qsizetype fixed = qsizetype(FPrefix.size()) + qsizetype(FSuffix.size());
     qsizetype total = 0;
     // Values with the same number of digits have texts of the same length.
     for (int digits = 1; digits <= kMaxDigits; ++digits) {

@@ -71,9 +71,9 @@ bool Resident(char *at, size_t bytes)
 {
     const size_t page = PageBytes();
     unsigned char pages[kRegion / 4096];
-    const auto first = reinterpret_cast<uintptr_t>(at) / page * page;
-    const size_t length = reinterpret_cast<uintptr_t>(at) + bytes - first;
-    if (mincore(reinterpret_cast<void *>(first), length, pages) != 0)
+    const size_t offset = reinterpret_cast<uintptr_t>(at) % page; // from the start of its page
+    const size_t length = offset + bytes;
+    if (mincore(at - offset, length, pages) != 0)
         return false;
     const size_t count = (length + page - 1) / page;
     return std::all_of(pages, pages + count, [](unsigned char p) { return p & 1; });

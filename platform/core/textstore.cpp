@@ -88,6 +88,7 @@ void TTextStore::Reserve(qsizetype lines, qsizetype units) noexcept
             FEnds.ReserveExact(lines);
             FText.ReserveExact(units);
         } catch (const std::bad_alloc &) {
+            // not all at once, then: the buffers grow as the lines come, and run out where they must
         }
     }
     // What this store did not take of the blocks kept from the last fill, no other will soon.
@@ -160,5 +161,5 @@ void TTextStore::Clear()
 
 qsizetype TTextStore::AllocatedBytes() const
 {
-    return qsizetype(FText.Bytes() + FEnds.Bytes());
+    return qsizetype(FText.Bytes()) + qsizetype(FEnds.Bytes());
 }

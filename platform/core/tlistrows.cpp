@@ -49,7 +49,10 @@ void TListRows::BeginUpdate()
 
 void TListRows::EndUpdate()
 {
-    if (FUpdateCount == 0 || --FUpdateCount > 0)
+    if (FUpdateCount == 0)
+        return;
+    --FUpdateCount;
+    if (FUpdateCount > 0)
         return;
     Q_EMIT UpdateEnded();
 }

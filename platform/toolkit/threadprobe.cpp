@@ -60,8 +60,13 @@ int StartableThreads(int most) noexcept
     int started = 0;
     // A refusal may pass by, as when another process's threads have just ended meanwhile: the system is
     // asked once more before the count ends.
-    const auto start = [&] { return pthread_create(&threads[started], &attributes, &WaitAtGate, &gate) == 0; };
-    while (started < most && started < kMostProbed && (start() || start()))
+    const auto start = [&] {
+        for (int attempt = 0; attempt < 2; ++attempt)
+            if (pthread_create(&threads[started], &attributes, &WaitAtGate, &gate) == 0)
+                return true;
+        return false;
+    };
+    while (started < most && started < kMostProbed && start())
         ++started;
     pthread_attr_destroy(&attributes);
     {

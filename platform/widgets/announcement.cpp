@@ -66,7 +66,8 @@ void TAnnouncement::TryToTell()
         FTimer.start(kRetryPeriod);
         return;
     }
-    if (FTries > 0 && !FocusIsBack() && FTries++ < kTriesForTheFocus) {
+    if (FTries > 0 && !FocusIsBack() && FTries < kTriesForTheFocus) {
+        ++FTries;
         FTimer.start(kRetryPeriod);
         return;
     }

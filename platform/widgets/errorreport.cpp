@@ -62,7 +62,7 @@ protected:
 // carries its message encoded, and the out-of-memory text was encoded at start-up.
 void WriteLine(std::exception_ptr error, const QByteArray &programName, const QByteArray &outOfMemoryText) noexcept
 {
-    const char *text = "an unknown error occurred";
+    const char *text = nullptr;
     try {
         std::rethrow_exception(error);
     } catch (const Exception &e) {
@@ -72,6 +72,7 @@ void WriteLine(std::exception_ptr error, const QByteArray &programName, const QB
     } catch (const std::exception &e) {
         text = e.what();
     } catch (...) {
+        text = "an unknown error occurred";
     }
     std::fprintf(stderr, "%s: %s\n", programName.isEmpty() ? LISTFILL_NAME : programName.constData(), text);
 }

@@ -36,7 +36,7 @@ TSelectionColours SelectionColours(const QPalette &colours, bool focused)
     if (focused)
         return {colours.highlight(), colours.highlightedText().color()};
     const QColor mark = FocusMarkColour(active);
-    const QBrush inactive = colours.brush(QPalette::Inactive, QPalette::Highlight);
+    const QBrush &inactive = colours.brush(QPalette::Inactive, QPalette::Highlight);
     if (inactive.color() != active && ContrastRatio(inactive.color(), mark) >= 3.0)
         return {inactive, colours.color(QPalette::Inactive, QPalette::HighlightedText)};
     const QColor away = FocusMarkColour(mark);
@@ -245,7 +245,7 @@ void TListBox::keyPressEvent(QKeyEvent *event)
     // From the row that has the focus frame, which a screen reader has announced, even when none is
     // selected: the first Down goes to the row after it.
     const int current = CurrentRow();
-    int target = current;
+    int target = 0;
     switch (event->key()) {
     case Qt::Key_Up: target = current - 1; break;
     case Qt::Key_Down: target = current + 1; break;
