@@ -135,8 +135,8 @@ QStringList PaintLarge(QWidget &window)
 }
 
 // The toolkit started, a window shown and painting given its threads, as the program does them; false,
-// once told why, where one of them failed.
-bool StartAsTheProgram(int argc, char **argv, TToolkitStart &toolkit, std::optional<QWidget> &window)
+// once told why, where one of them failed. The toolkit keeps `argc` for as long as it runs.
+bool StartAsTheProgram(int &argc, char **argv, TToolkitStart &toolkit, std::optional<QWidget> &window)
 {
     toolkit = StartToolkit(argc, argv, &Escaped);
     if (!toolkit.Application) {

@@ -25,5 +25,6 @@ inline constexpr int kPoolThreads = 1;
 /// its one thread (all the window's small paints need) has then started and is kept for good: when the
 /// process can no longer start a thread, as when its address space is used up or its user may start no
 /// more, that pool queues the work for a thread that never runs, and the painting that waits for it hangs.
-/// Started ahead, its thread is only ever reused. Called once the toolkit runs, before any input.
+/// Started ahead, its thread is only ever reused. Called once the toolkit runs, before any input, and
+/// after EndOnRefusedToolkitThread: the probe's own painting would wait for good on a refused thread.
 TPaintingThreads PrepareToolkitPool();
