@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 """The keyboard focus as a person sees it in a real X window, read from screenshots pixel by pixel: moved
-with Tab and Down through the X server, the focus on the list's current row, on its selected row, on each
+with Tab and Home through the X server, the focus on the list's current row, on its selected row, on each
 button and on the entry changes by 3 to 1 or more in contrast at least as many pixels as a band two pixels
 wide along the row's or the control's edges, in a solid outline around it, and it goes when the focus goes.
 Under the default palette, a dark one (Qt's GTK platform theme with Adwaita's dark variant), GTK's
@@ -83,10 +83,10 @@ def check_case(executable, name, dpi, env, args):
         wait_until(lambda: has_state(entry, Atspi.StateType.FOCUSED), 10, f"{name}: the entry to take the focus")
         entry_focused = screen.settled(rows_area)
         list_focused = focus("Tab", list_box, rows_area)
-        program.press_key("Down")
+        program.press_key("Home")
         x, y, width, height = rows_area
         wait_until(lambda: screen.picture().crop(x, y, width, height).rows != list_focused.crop(x, y, width, height).rows,
-                   10, f"{name}: Down to select row 0")
+                   10, f"{name}: Home to select row 0")
         selected_focused = screen.settled(rows_area)
         first_button = focus("Tab", buttons["lbStandard"], areas["lbStandard"])
         second_button = focus("Tab", buttons["lbVirtual"], areas["lbVirtual"])
