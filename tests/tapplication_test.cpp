@@ -2,6 +2,7 @@
 #include "qtprinting.h"
 #include "widgettest.h"
 #include <core/errors.h>
+#include <widgets/errorreport.h>
 #include <widgets/tapplication.h>
 #include <widgets/tbutton.h>
 
@@ -12,10 +13,16 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <new>
@@ -178,6 +185,73 @@ TEST(ErrorHandler, AReportThatFailsGoesToStandardErrorInOneLine)
         HandleException(c.error);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
     }
+}
+
+// Shows the report's message box for four reports, dismissed each a way of its own, and exits: 0 when
+// every report showed in the window of the first, which outlived each, else 1 with what went wrong.
+[[noreturn]] void ShowFourReportsAndExit()
+{
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        std::exit(2);
+    ErrorReport->SetWindow(&window);
+    ErrorReport->PrepareMessageBox();
+    const struct
+    {
+        const char *name;
+        std::function<void(QMessageBox *)> dismiss;
+    } ways[] = {
+        {"OK clicked", [](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); }},
+        {"Return", [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); }},
+        {"Escape", [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); }},
+        {"closed by the window system", [](QMessageBox *box) { box->close(); }},
+    };
+    std::string wrong;
+    WId first = 0;
+    for (const auto &way : ways) {
+        QPointer<QMessageBox> shown;
+        WId shownIn = 0;
+        QTimer::singleShot(0, &window, [&] {
+            for (QMessageBox *box : window.findChildren<QMessageBox *>())
+                if (box->isVisible())
+                    shown = box;
+            if (shown) {
+                shownIn = shown->internalWinId();
+                way.dismiss(shown);
+            }
+        });
+        HandleException(std::make_exception_ptr(EOutOfMemory()));
+        if (!shown || shownIn == 0)
+            wrong += std::string(way.name) + ": no message box showed in a window; ";
+        else if (shown->isVisible())
+            wrong += std::string(way.name) + ": the box still shows; ";
+        else if (shown->internalWinId() != shownIn)
+            wrong += std::string(way.name) + ": the box's window went with it; ";
+        else if (first != 0 && shownIn != first)
+            wrong += std::string(way.name) + ": the box showed in another window than the first report's; ";
+        if (first == 0)
+            first = shownIn;
+    }
+    std::fprintf(stderr, "%s\n", wrong.c_str());
+    std::exit(wrong.empty() ? 0 : 1);
+}
+
+// The message box keeps its window on the window system from one report to the next, however it is
+// dismissed: a window made anew at each report asks for memory that is not there while memory stays short.
+// A dialog that shows asks the window system to hold its size, which the offscreen platform warns it
+// cannot do: the reports run in a process of their own where warnings are not fatal.
+TEST(ErrorHandler, TheMessageBoxKeepsItsWindowFromOneReportToTheNext)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QByteArray fatal = qgetenv("QT_FATAL_WARNINGS");
+    qunsetenv("QT_FATAL_WARNINGS");
+    const auto restore = qScopeGuard([&] {
+        if (!fatal.isNull())
+            qputenv("QT_FATAL_WARNINGS", fatal);
+    });
+    EXPECT_EXIT(ShowFourReportsAndExit(), testing::ExitedWithCode(0), "");
 }
 
 // Counts the turns of the event loop: it posts itself an event, and each turn delivers the one posted

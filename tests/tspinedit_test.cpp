@@ -70,7 +70,7 @@ protected:
     }
 
     // Enters `text` at the cursor in one of the ways a user does.
-    enum class TEntry { Typed, Pasted, Committed };
+    enum class TEntry { Typed, Pasted, Committed, CommittedEach };
     void Insert(TEntry how, const QString &text)
     {
         switch (how) {
@@ -90,6 +90,15 @@ protected:
             QApplication::sendEvent(FEntry, &event);
             break;
         }
+        // As the platform's input method commits each character as it is typed, to the object with the focus.
+        case TEntry::CommittedEach:
+            for (const uint c : text.toUcs4()) {
+                const char32_t character = c;
+                QInputMethodEvent event;
+                event.setCommitString(QString::fromUcs4(&character, 1));
+                QApplication::sendEvent(QGuiApplication::focusObject(), &event);
+            }
+            break;
         }
     }
 
@@ -263,6 +272,8 @@ TEST_F(SpinEditTest, GroupedDigitsAndWhiteSpaceAroundAPasteReadAsTheNumber)
         {"separator last", QLocale::c(), TEntry::Typed, u"200,000,"_s, u"200,000,"_s, 10'000},
         {"two separators", QLocale::c(), TEntry::Typed, u"200,,000"_s, u"200,,000"_s, 10'000},
         {"full-width decimal", QLocale::c(), TEntry::Typed, u"１．５"_s, u"1.5"_s, 10'000},
+        {"full-width decimal, committed a character at a time", QLocale::c(), TEntry::CommittedEach, u"１．５"_s,
+         u"1.5"_s, 10'000},
         {"groups and a decimal", QLocale::c(), TEntry::Typed, u"20,000.5"_s, u"20,000.5"_s, 10'000},
     };
     for (const auto &c : cases) {
@@ -313,6 +324,7 @@ TEST_F(SpinEditTest, RefusedTextBeepsAndLeavesTheEntryAsItWas)
         {"pasted two separators", TEntry::Pasted, u"200,,000"_s, u"5"_s, 1},
         {"pasted groups and a decimal", TEntry::Pasted, u"20,000.5"_s, u"5"_s, 1},
         {"pasted sign alone", TEntry::Pasted, u" + "_s, u"5"_s, 1},
+        {"pasted decimal point alone", TEntry::Pasted, u"."_s, u"5"_s, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,12 +5,14 @@
 #include <widgets/focusmark.h>
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScopedValueRollback>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -343,6 +345,7 @@ QValidator::State TSpinEdit::validate(QString &input, int &pos) const
 
 bool TSpinEdit::ArrivesWhole(const QString &input) const
 {
+    // More than one character at once, or one that no key or input method typed (a paste of one).
     // What the change put in: the new text less what it shares with the shown text at either end.
     const qsizetype shared = std::min(input.size(), FShownText.size());
     qsizetype head = 0;
@@ -352,7 +355,8 @@ bool TSpinEdit::ArrivesWhole(const QString &input) const
     while (tail < shared - head && input[input.size() - 1 - tail] == FShownText[FShownText.size() - 1 - tail])
         ++tail;
     const QStringView added = QStringView(input).sliced(head, input.size() - head - tail);
-    return added.toUcs4().size() > 1;
+    const qsizetype characters = added.toUcs4().size();
+    return characters > 1 || (characters == 1 && !FTyping);
 }
 
 void TSpinEdit::keyPressEvent(QKeyEvent *event)
@@ -367,7 +371,21 @@ void TSpinEdit::keyPressEvent(QKeyEvent *event)
         Beep();
         return;
     }
+    // A key that types one character is typing; any other that puts text in (a paste's shortcut) is not.
+    const QScopedValueRollback typing(FTyping, !shortcut && text.toUcs4().size() == 1);
     QAbstractSpinBox::keyPressEvent(event);
+}
+
+bool TSpinEdit::event(QEvent *event)
+{
+    // An input method's text comes to the entry, which hands it to its text field: an input method that
+    // commits one character at a time types, as keys do.
+    if (event->type() == QEvent::InputMethod) {
+        const auto *input = static_cast<const QInputMethodEvent *>(event);
+        const QScopedValueRollback typing(FTyping, input->commitString().toUcs4().size() <= 1);
+        return QAbstractSpinBox::event(event);
+    }
+    return QAbstractSpinBox::event(event);
 }
 
 void TSpinEdit::paintEvent(QPaintEvent *event)

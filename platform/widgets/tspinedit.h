@@ -51,16 +51,19 @@ public:
 protected:
     StepEnabled stepEnabled() const override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
     /// Draws the keyboard focus mark along the entry's edges, over its text field too.
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    /// Whether `input`, the text as a change would leave it, puts in more than one character at once.
+    /// Whether `input`, the text as a change would leave it, puts in text that was not typed one character
+    /// at a time: a paste, a drop, an input method's commit of several characters.
     bool ArrivesWhole(const QString &input) const;
 
     QString FShownText; // the text as shown before the change that validate judges
+    bool FTyping = false; // while a key or an input method types one character
     int FMinValue = 0;
     int FMaxValue = 100;
     int FIncrement = 1;

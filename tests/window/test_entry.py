@@ -3,9 +3,11 @@
 typed through XTEST turn into ASCII in the entry and fill the list with that many lines; and a press of
 lbVirtual through assistive technology, with the focus still in the entry after typing a number above the
 maximum, fills with the maximum and shows it in the entry; a refused key and a refused paste from the X
-clipboard ring the X server's bell (heard through the RECORD extension). A number pasted from the X
-clipboard in the locale's digit groups ("1,000,000", or "1.000.000" under a German locale), or with white
-space and a line break around it, fills with that number. Rows and text are read over AT-SPI.
+clipboard ring the X server's bell (heard through the RECORD extension), as does a paste of a number that
+the locale does not write so. A number pasted from the X clipboard in the locale's digit groups
+("1,000,000", "1.000.000" under a German locale, "10,00,000" under Indian English, "1 000 000" with the
+spaces people type under a French one), or with white space and a line break around it, fills with that
+number. Rows and text are read over AT-SPI.
 
 Needs a session bus, on which the AT-SPI bus is started on demand."""
 
@@ -61,13 +63,20 @@ def check_pastes(executable, env, unset, cases):
 def test_pastes(executable):
     check_pastes(executable, {}, (), [("1,000,000", "1,000,000", 1_000_000), (" 300000\n", "300000", 300_000),
                                       ("\t25,000 \r\n", "25,000", 25_000)])
+    # Each locale's own grouping, and in French the spaces people type for its narrow no-break one.
+    by_locale = {
+        "de_DE": [("1.000.000", "1.000.000", 1_000_000), ("20.000\n", "20.000", 20_000)],
+        "en_IN": [("10,00,000", "10,00,000", 1_000_000), ("2,50,000", "2,50,000", 250_000)],
+        "fr_FR": [("1 000 000", "1 000 000", 1_000_000), ("25\u00a0000", "25\u00a0000", 25_000)],
+    }
     with tempfile.TemporaryDirectory() as locales:
-        subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(locales, "de_DE.UTF-8")],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        check(os.path.exists(os.path.join(locales, "de_DE.UTF-8", "LC_CTYPE")), "localedef could not compile de_DE")
         unset = [name for name in os.environ if name.startswith("LC_")] + ["LANGUAGE"]
-        check_pastes(executable, {"LANG": "de_DE.UTF-8", "LOCPATH": locales}, unset,
-                     [("1.000.000", "1.000.000", 1_000_000), ("20.000\n", "20.000", 20_000)])
+        for name, cases in by_locale.items():
+            subprocess.run(["localedef", "-i", name, "-f", "UTF-8", os.path.join(locales, f"{name}.UTF-8")],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            check(os.path.exists(os.path.join(locales, f"{name}.UTF-8", "LC_CTYPE")),
+                  f"localedef could not compile {name}")
+            check_pastes(executable, {"LANG": f"{name}.UTF-8", "LOCPATH": locales}, unset, cases)
 
 
 def test(executable):
@@ -104,8 +113,13 @@ def test(executable):
             Clipboard("12a3")
             program.press_chord("Control_L", "v")
             bells.wait_for(2, 10, "a bell after pasting 12a3")
+            # A number the locale does not write so: a decimal, a middle group of four.
+            for turn, refused in enumerate(("20000.0", "1,0000,000"), start=3):
+                Clipboard(refused)
+                program.press_chord("Control_L", "v")
+                bells.wait_for(turn, 10, f"a bell after pasting {refused}")
             time.sleep(0.3)
-            check(bells.heard() == 2, f"{bells.count} bells, not 2")
+            check(bells.heard() == 4, f"{bells.count} bells, not 4")
             check(entry_text(entry) == "1000000", f"the entry shows {entry_text(entry)!r} after the refusals")
         finally:
             bells.close()
