@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 """Memory short for good: the running program's address space is capped with prlimit at what it uses
-plus a little, and the cap stays while a 1,000,000-line fill is pressed three times in a row. Each press
-must show the out-of-memory message box, and the program must live on after each is dismissed: a box is
-made anew at every report, and a report that found no room would crash in the toolkit. Once the cap is
+plus a little, anew before each of three presses in a row of a 1,000,000-line fill. Each press
+must show the out-of-memory message box, and the program must live on after each is dismissed: the box
+is made once and shown again, as a box made anew with no room would crash in the toolkit. Once the cap is
 lifted, a 10,000-line fill must show all its rows, and closing must end with exit code 0. With "ja", the
 program runs under ja_JP.UTF-8, and its messages must be in Japanese.
 
@@ -38,8 +38,10 @@ def presses(executable, env, unset, messages):
         wait_until(find_application, 20, "listfill on the AT-SPI bus")
         set_n(program, "1000000")
         wait_idle(program)
-        limit(program, spare_mb)
         for press in range(1, PRESSES + 1):
+            # Short for good: at every press only the spare room more than the program holds now, the room
+            # it held back for the report, which the first report gave up, included.
+            limit(program, spare_mb)
             what = f"press {press} of {button} with {spare_mb} MB spare"
             program.click(*BUTTON[button])
             check(outcome(program, what) == "message", f"{what}: no message box, though memory is short")

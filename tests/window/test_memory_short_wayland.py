@@ -65,8 +65,10 @@ def test(executable):
         check(entry is not None and button is not None, f"the entry or {button_name} is not found")
         Atspi.Value.set_current_value(entry, 1000000)
         wait_until(lambda: Atspi.Value.get_current_value(entry) == 1000000, 10, "the entry to read 1000000")
-        limit(Capped(program), spare_mb)
         for turn in range(1, PRESSES + 1):
+            # Short for good: at every press only the spare room more than the program holds now, the room
+            # it held back for the report, which the first report gave up, included.
+            limit(Capped(program), spare_mb)
             what = f"press {turn} of {button_name} with {spare_mb} MB spare"
             press(button)
 
