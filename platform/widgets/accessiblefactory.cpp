@@ -13,7 +13,9 @@
 namespace {
 
 /// What a control tells a screen reader without moving the focus (TAnnouncement): a notification, which
-/// a screen reader speaks when it shows, named by the text told last. It is no widget of its own.
+/// a screen reader speaks when it shows, named by the text told last. It is no widget of its own and is
+/// not drawn, so it is never visible: a screen reader that reads the status bar on the user's command
+/// reads only what is visible there, which is the label's text, once.
 class TNotificationAccessible final : public QAccessibleInterface
 {
 public:
@@ -39,16 +41,12 @@ public:
         return type == QAccessible::Name && told ? told->Told() : QString();
     }
 
-    QRect rect() const override
-    {
-        return FSource ? QRect(FSource->mapToGlobal(QPoint(0, 0)), FSource->size()) : QRect();
-    }
+    QRect rect() const override { return {}; }
 
     QAccessible::State state() const override
     {
         QAccessible::State state;
-        const TAnnouncement *told = TAnnouncement::Of(FSource);
-        state.invisible = !FSource || !FSource->isVisible() || !told || told->Told().isEmpty();
+        state.invisible = true;
         state.invalid = !FSource;
         return state;
     }
@@ -109,6 +107,9 @@ QAccessibleInterface *CreateAccessible(const QString &className, QObject *object
             return new TStatusAccessible(label);
     if (className == QLatin1String("TForm") && object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    // A plain container, which a screen reader passes over, rather than an unnamed frame.
+    if (className == QLatin1String("TPanel") && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Client);
     return nullptr;
 }
 
