@@ -2,6 +2,7 @@
 #include <widgets/accessiblefactory.h>
 
 #include <widgets/announcement.h>
+#include <widgets/screenpixels.h>
 #include <widgets/tlabel.h>
 #include <widgets/tlistbox.h>
 #include <widgets/tlistboxaccessible.h>
@@ -55,14 +56,36 @@ private:
     QPointer<QWidget> FSource;
 };
 
+/// A control of ours, whose place on the screen is told in the screen's pixels (see ToScreenPixels):
+/// its rectangle, and the child at a point, which a screen reader gives in those pixels too.
+class TPlacedAccessible : public QAccessibleWidget
+{
+public:
+    TPlacedAccessible(QWidget *widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role)
+    {
+    }
+
+    QRect rect() const override { return ToScreenPixels(widget(), QAccessibleWidget::rect()); }
+
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QWidget *self = widget();
+        QWidget *hit = self->childAt(self->mapFromGlobal(FromScreenPixels(self, QPoint(x, y))));
+        while (hit && hit->parentWidget() != self)
+            hit = hit->parentWidget();
+        return hit ? QAccessible::queryAccessibleInterface(hit) : nullptr;
+    }
+};
+
 /// A label that tells the state of something, such as the outcome of the last fill: a status bar,
 /// named by its accessible name ("what it tells"), its text being its description ("what it says now").
 /// Its one child is the notification through which it tells its news (TAnnouncement).
-class TStatusAccessible final : public QAccessibleWidget
+class TStatusAccessible final : public TPlacedAccessible
 {
 public:
     explicit TStatusAccessible(TLabel *label)
-        : QAccessibleWidget(label, QAccessible::StatusBar)
+        : TPlacedAccessible(label, QAccessible::StatusBar)
         , FNotification(QAccessible::registerAccessibleInterface(new TNotificationAccessible(label)))
     {
     }
@@ -106,10 +129,10 @@ QAccessibleInterface *CreateAccessible(const QString &className, QObject *object
         if (auto *label = qobject_cast<TLabel *>(object))
             return new TStatusAccessible(label);
     if (className == QLatin1String("TForm") && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+        return new TPlacedAccessible(static_cast<QWidget *>(object), QAccessible::Window);
     // A plain container, which a screen reader passes over, rather than an unnamed frame.
     if (className == QLatin1String("TPanel") && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Client);
+        return new TPlacedAccessible(static_cast<QWidget *>(object), QAccessible::Client);
     return nullptr;
 }
 
