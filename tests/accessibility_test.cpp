@@ -632,6 +632,16 @@ TEST_P(ListAfterFill, TheOutcomeIsToldOnceTheFillHasEndedAndTheFocusStays)
     EXPECT_EQ(Recorder.Told(), QStringList{Form->Label1->text()});
     EXPECT_TRUE(Form->Label1->text().startsWith(QStringLiteral("10,001 rows\n")));
     EXPECT_TRUE(button->hasFocus());
+    // A screen reader keeps the names and descriptions it has read until it hears of a change: the
+    // notification's new name comes before it shows, and the label's new text is told as it comes.
+    const auto &events = TEventRecorder::Events();
+    const auto shown = std::find_if(events.begin(), events.end(), [](const TRecordedEvent &event) {
+        return event.Type == QAccessible::ObjectShow && !event.Told.isNull();
+    });
+    EXPECT_TRUE(std::any_of(events.begin(), shown, [&](const TRecordedEvent &event) {
+        return event.Type == QAccessible::NameChanged && event.Object == Form->Label1 && event.Row == -2;
+    }));
+    EXPECT_TRUE(Recorder.Has(QAccessible::DescriptionChanged, Form->Label1, -1));
     EXPECT_EQ(Accessible(Form->Label1)->child(0)->text(QAccessible::Name), Form->Label1->text()); // what was told
 
     // Each fill is told, the same outcome too.
