@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 """The keyboard focus as a person sees it in a real X window, read from screenshots pixel by pixel: moved
-with Tab and Down through the X server, the focus on the list's current row, on its selected row, and on
+with Tab and Home through the X server, the focus on the list's current row, on its selected row, and on
 each button shows as a dotted outline of the row or inside the button whose pixels change by 3 to 1 or
 more in contrast, and it goes when the focus goes. Under the default palette, a dark one (Qt's GTK platform
 theme with Adwaita's dark variant) and at 200 %. Each comparison's figures are printed.
@@ -76,10 +76,10 @@ def check_case(executable, name, dpi, env):
         wait_until(lambda: has_state(entry, Atspi.StateType.FOCUSED), 10, f"{name}: the entry to take the focus")
         entry_focused = screen.settled(rows_area)
         list_focused = focus("Tab", list_box, rows_area)
-        program.press_key("Down")
+        program.press_key("Home")  # selects the current row, the first: Down would go on to the next
         x, y, width, height = rows_area
         wait_until(lambda: screen.picture().crop(x, y, width, height).rows != list_focused.crop(x, y, width, height).rows,
-                   10, f"{name}: Down to select row 0")
+                   10, f"{name}: Home to select row 0")
         selected_focused = screen.settled(rows_area)
         first_button = focus("Tab", buttons["lbStandard"], areas["lbStandard"])
         second_button = focus("Tab", buttons["lbVirtual"], areas["lbVirtual"])

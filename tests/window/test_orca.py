@@ -84,8 +84,9 @@ class Check:
     def hung(self):
         return self.misses >= 2
 
-    def step(self, what, action, expected, predicate):
-        """Runs action() and waits for an utterance that satisfies predicate; returns its text."""
+    def step(self, what, action, expected, predicate, or_else=None):
+        """Runs action() and waits for an utterance that satisfies predicate; returns its text. With
+        or_else, a step without that utterance passes all the same if or_else(all that was said) holds."""
         if self.hung:
             self.steps.append(Step(what, expected, last=self.orca.last_said(3), skipped=True))
             return None
@@ -94,12 +95,15 @@ class Check:
         action()
         self._last_action = (mark, start)
         speech = self._record(what, expected, predicate, mark, start)
+        if speech is None and or_else and or_else([s.text for s in self.orca.said_since(mark)]):
+            self.steps[-1].speech = Speech("(the alternative)", start)
+            return None
         self.misses = 0 if speech else self.misses + 1
         return speech.text if speech else None
 
-    def key(self, name, expected, predicate):
+    def key(self, name, expected, predicate, or_else=None):
         """A step that presses the key `name`, or the keys of a chord such as "Shift_L+Tab"."""
-        return self.step(name, lambda: self.program.press_chord(*name.split("+")), expected, predicate)
+        return self.step(name, lambda: self.program.press_chord(*name.split("+")), expected, predicate, or_else)
 
     def also(self, what, expected, predicate):
         """Checks that what Orca said for the last key or click also satisfies predicate, by the same
@@ -179,15 +183,22 @@ def check_list(program, orca, title, n, focus_keys):
     place = lambda k: lambda text: re.search(rf"(?<![\d,]){k + 1:,} of {rows}", text)
     for name in focus_keys[:-1]:
         run.key(name, "(focus moves)", lambda text: True)
-    # Entering the list, Orca announces the current row, the first, none being selected after a fill.
+    # Entering the list, Orca announces the current row, the first, none being selected after a fill;
+    # or, where it meets the list for the first time after it started, the list alone, and then where-am-I
+    # tells the list too.
+    the_list = lambda text: re.search(r"(?i)\blist\b", text)
     if focus_keys:
-        run.key(focus_keys[-1], "row 0", says_row(0))
-        run.also("  its place", f"1 of {rows}", place(0))
+        row = run.key(focus_keys[-1], "row 0 and its place, or the list alone", place(0),
+                      or_else=lambda said: any("Generated lines" in text for text in said)
+                      and all(spoken_row(text) is None for text in said))
         run.none_of("  no false count", f"no count but {rows}", false_count(rows))
-        run.key("KP_Enter", "where am I: row 0", says_row(0))
-        run.also("  its place", f"1 of {rows}", place(0))
-    else:  # Orca, started with the list focused, has the list itself as the focus
-        run.key("KP_Enter", "where am I: the list", lambda text: re.search(r"(?i)\blist\b", text))
+        run.key("KP_Enter", "where am I: row 0" if row else "where am I: the list",
+                says_row(0) if row else the_list)
+        if row:
+            run.also("  its place", f"1 of {rows}", place(0))
+    else:  # Orca, started with the list focused, has the list itself as the focus, once it has said so
+        orca.wait_for(lambda text: "Generated lines" in text, WAIT)
+        run.key("KP_Enter", "where am I: the list", the_list)
     run.none_of("  no false count", f"no count but {rows}", false_count(rows))
     # That row is the current one: the first Down goes on to the next.
     run.key("Down", "row 1", says_row(1))
