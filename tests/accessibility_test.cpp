@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLineEdit>
 #include <QLocale>
 #include <QScopeGuard>
 #include <QTest>
@@ -101,7 +102,6 @@ private:
                 object = named->parent()->object();
             if (named && named->role() == QAccessible::Notification) {
                 told = named->text(QAccessible::Name);
-                EXPECT_FALSE(named->state().invisible) << "a notification shows that is invisible";
                 EXPECT_EQ(named->parent(), QAccessible::queryAccessibleInterface(event->object()));
             }
         }
@@ -349,6 +349,32 @@ TEST_F(WindowAccessibility, AnnouncesTheFocusedRowWhenTheListTakesTheFocus)
     EXPECT_EQ(List()->focusChild(), RowOf(List(), 1));
 }
 
+// A screen reader still follows the entry until it hears where the focus went: whatever the entry
+// tells of its text before then, it speaks, such as its selection going.
+TEST_F(WindowAccessibility, LeavingTheEntryTellsNothingOfItsTextBeforeTheFocusHasGoneOn)
+{
+    Form->Button2->click();
+    TSpinEdit *entry = Form->SpinEdit1;
+    const auto *text = entry->findChild<QLineEdit *>();
+    ASSERT_NE(text, nullptr);
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        entry->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(text->hasSelectedText()); // as Tab into it leaves it
+        TEventRecorder::Events().clear();
+        QTest::keyClick(entry, key);
+        ASSERT_FALSE(entry->hasFocus());
+        for (const TRecordedEvent &event : TEventRecorder::Events()) {
+            if (event.Type == QAccessible::Focus && event.Object != entry && event.Object != text)
+                break;
+            EXPECT_TRUE(event.Object != entry && event.Object != text)
+                << "the entry tells event " << std::hex << event.Type << " before the focus has gone on";
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(text->hasSelectedText()) << "the selection is left once the focus has gone on";
+    }
+}
+
 struct TShownRowsCase
 {
     const char *name;
@@ -580,7 +606,8 @@ TEST_F(WindowAccessibility, TheListTheEntryAndTheLabelAreNamedByWhatTheyHoldAndT
     EXPECT_EQ(label->role(), QAccessible::StatusBar);
     EXPECT_EQ(label->text(QAccessible::Name), QStringLiteral("Fill status"));
 
-    // What it says is its description; its one child is the notification, which shows nothing yet.
+    // What it says is its description; its one child is the notification, which is never visible, so
+    // that a screen reader reading what the status bar shows reads the text once.
     Form->Button1->click();
     ASSERT_FALSE(Form->Label1->text().isEmpty());
     EXPECT_EQ(label->text(QAccessible::Description), Form->Label1->text());
@@ -589,7 +616,10 @@ TEST_F(WindowAccessibility, TheListTheEntryAndTheLabelAreNamedByWhatTheyHoldAndT
     ASSERT_NE(notification, nullptr);
     EXPECT_EQ(notification->role(), QAccessible::Notification);
     EXPECT_EQ(label->indexOfChild(notification), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notification->text(QAccessible::Name).isEmpty(); }));
+    EXPECT_EQ(notification->text(QAccessible::Name), Form->Label1->text());
     EXPECT_TRUE(notification->state().invisible);
+    EXPECT_TRUE(notification->rect().isEmpty());
 }
 
 TEST_P(ListAfterFill, TheOutcomeIsToldOnceTheFillHasEndedAndTheFocusStays)
@@ -603,7 +633,17 @@ TEST_P(ListAfterFill, TheOutcomeIsToldOnceTheFillHasEndedAndTheFocusStays)
     EXPECT_EQ(Recorder.Told(), QStringList{Form->Label1->text()});
     EXPECT_TRUE(Form->Label1->text().startsWith(QStringLiteral("10,001 rows\n")));
     EXPECT_TRUE(button->hasFocus());
-    EXPECT_FALSE(Accessible(Form->Label1)->child(0)->state().invisible); // it holds what was told
+    // A screen reader keeps the names and descriptions it has read until it hears of a change: the
+    // notification's new name comes before it shows, and the label's new text is told as it comes.
+    const auto &events = TEventRecorder::Events();
+    const auto shown = std::find_if(events.begin(), events.end(), [](const TRecordedEvent &event) {
+        return event.Type == QAccessible::ObjectShow && !event.Told.isNull();
+    });
+    EXPECT_TRUE(std::any_of(events.begin(), shown, [&](const TRecordedEvent &event) {
+        return event.Type == QAccessible::NameChanged && event.Object == Form->Label1 && event.Row == -2;
+    }));
+    EXPECT_TRUE(Recorder.Has(QAccessible::DescriptionChanged, Form->Label1, -1));
+    EXPECT_EQ(Accessible(Form->Label1)->child(0)->text(QAccessible::Name), Form->Label1->text()); // what was told
 
     // Each fill is told, the same outcome too.
     button->click();

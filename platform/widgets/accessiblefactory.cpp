@@ -2,6 +2,7 @@
 #include <widgets/accessiblefactory.h>
 
 #include <widgets/announcement.h>
+#include <widgets/screenpixels.h>
 #include <widgets/tlabel.h>
 #include <widgets/tlistbox.h>
 #include <widgets/tlistboxaccessible.h>
@@ -13,7 +14,9 @@
 namespace {
 
 /// What a control tells a screen reader without moving the focus (TAnnouncement): a notification, which
-/// a screen reader speaks when it shows, named by the text told last. It is no widget of its own.
+/// a screen reader speaks when it shows, named by the text told last. It is no widget of its own and is
+/// not drawn, so it is never visible: a screen reader that reads the status bar on the user's command
+/// reads only what is visible there, which is the label's text, once.
 class TNotificationAccessible final : public QAccessibleInterface
 {
 public:
@@ -39,16 +42,12 @@ public:
         return type == QAccessible::Name && told ? told->Told() : QString();
     }
 
-    QRect rect() const override
-    {
-        return FSource ? QRect(FSource->mapToGlobal(QPoint(0, 0)), FSource->size()) : QRect();
-    }
+    QRect rect() const override { return {}; }
 
     QAccessible::State state() const override
     {
         QAccessible::State state;
-        const TAnnouncement *told = TAnnouncement::Of(FSource);
-        state.invisible = !FSource || !FSource->isVisible() || !told || told->Told().isEmpty();
+        state.invisible = true;
         state.invalid = !FSource;
         return state;
     }
@@ -57,14 +56,36 @@ private:
     QPointer<QWidget> FSource;
 };
 
+/// A control of ours, whose place on the screen is told in the screen's pixels (see ToScreenPixels):
+/// its rectangle, and the child at a point, which a screen reader gives in those pixels too.
+class TPlacedAccessible : public QAccessibleWidget
+{
+public:
+    TPlacedAccessible(QWidget *widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role)
+    {
+    }
+
+    QRect rect() const override { return ToScreenPixels(widget(), QAccessibleWidget::rect()); }
+
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QWidget *self = widget();
+        QWidget *hit = self->childAt(self->mapFromGlobal(FromScreenPixels(self, QPoint(x, y))));
+        while (hit && hit->parentWidget() != self)
+            hit = hit->parentWidget();
+        return hit ? QAccessible::queryAccessibleInterface(hit) : nullptr;
+    }
+};
+
 /// A label that tells the state of something, such as the outcome of the last fill: a status bar,
 /// named by its accessible name ("what it tells"), its text being its description ("what it says now").
 /// Its one child is the notification through which it tells its news (TAnnouncement).
-class TStatusAccessible final : public QAccessibleWidget
+class TStatusAccessible final : public TPlacedAccessible
 {
 public:
     explicit TStatusAccessible(TLabel *label)
-        : QAccessibleWidget(label, QAccessible::StatusBar)
+        : TPlacedAccessible(label, QAccessible::StatusBar)
         , FNotification(QAccessible::registerAccessibleInterface(new TNotificationAccessible(label)))
     {
     }
@@ -108,7 +129,10 @@ QAccessibleInterface *CreateAccessible(const QString &className, QObject *object
         if (auto *label = qobject_cast<TLabel *>(object))
             return new TStatusAccessible(label);
     if (className == QLatin1String("TForm") && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+        return new TPlacedAccessible(static_cast<QWidget *>(object), QAccessible::Window);
+    // A plain container, which a screen reader passes over, rather than an unnamed frame.
+    if (className == QLatin1String("TPanel") && object->isWidgetType())
+        return new TPlacedAccessible(static_cast<QWidget *>(object), QAccessible::Client);
     return nullptr;
 }
 

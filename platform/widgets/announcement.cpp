@@ -79,7 +79,11 @@ void TAnnouncement::TellNow(const QString &text)
     FTold = text;
     if (text.isEmpty() || !QAccessible::isActive())
         return;
-    // The notification is the one child of the label's accessible object.
+    // The notification is the one child of the label's accessible object. Its new name is told first:
+    // a screen reader that keeps the names it has read would speak the old text.
+    QAccessibleEvent named(&FSource, QAccessible::NameChanged);
+    named.setChild(0);
+    QAccessible::updateAccessibility(&named);
     QAccessibleEvent event(&FSource, QAccessible::ObjectShow);
     event.setChild(0);
     QAccessible::updateAccessibility(&event);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <widgets/tlabel.h>
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
@@ -37,6 +38,17 @@ QFont TLabel::TextFont() const
     while (!Fits(font, lines, room) && size > kSmallestPixelSize)
         font.setPixelSize(--size);
     return font;
+}
+
+void TLabel::setText(const QString &text)
+{
+    if (text == this->text())
+        return;
+    QLabel::setText(text);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TLabel::paintEvent(QPaintEvent *event)

@@ -16,6 +16,10 @@ public:
 
     /// The font the text is drawn in: the label's own, or a smaller one where that does not fit.
     QFont TextFont() const;
+    /// Sets the text as QLabel's does, and tells assistive technology that it changed: what the label
+    /// says is its accessible object's description (see CreateAccessible), which a screen reader keeps
+    /// until it hears of a change.
+    void setText(const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

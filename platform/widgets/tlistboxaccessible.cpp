@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <widgets/tlistboxaccessible.h>
 
+#include <widgets/screenpixels.h>
 #include <widgets/tlistbox.h>
 
 #include <QCoreApplication>
@@ -76,7 +77,7 @@ public:
             return {};
         const QWidget *viewport = List()->viewport();
         const QRect inViewport = List()->ItemRect(FRow);
-        return QRect(viewport->mapToGlobal(inViewport.topLeft()), inViewport.size());
+        return ToScreenPixels(viewport, QRect(viewport->mapToGlobal(inViewport.topLeft()), inViewport.size()));
     }
 
     QAccessible::State state() const override
@@ -227,12 +228,17 @@ int TListBoxAccessible::indexOfChild(const QAccessibleInterface *child) const
     return row->Row();
 }
 
+QRect TListBoxAccessible::rect() const
+{
+    return ToScreenPixels(widget(), QAccessibleWidget::rect());
+}
+
 QAccessibleInterface *TListBoxAccessible::childAt(int x, int y) const
 {
     const TListBox *list = List();
     if (!list)
         return nullptr;
-    const QPoint at = list->viewport()->mapFromGlobal(QPoint(x, y));
+    const QPoint at = list->viewport()->mapFromGlobal(FromScreenPixels(list, QPoint(x, y)));
     if (!list->viewport()->rect().contains(at))
         return nullptr;
     return RowObject(list->TopIndex() + at.y() / list->ItemHeight());

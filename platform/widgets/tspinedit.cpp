@@ -288,7 +288,10 @@ int TSpinEdit::Value() const
 
 void TSpinEdit::SetValue(int value)
 {
-    lineEdit()->setText(QString::number(std::clamp(value, FMinValue, FMaxValue)));
+    // Setting the same text again would move the cursor and drop the selection, which a screen reader tells.
+    const QString text = QString::number(std::clamp(value, FMinValue, FMaxValue));
+    if (text != lineEdit()->text())
+        lineEdit()->setText(text);
 }
 
 void TSpinEdit::SetMinValue(int value)
@@ -407,7 +410,22 @@ void TSpinEdit::focusInEvent(QFocusEvent *event)
 void TSpinEdit::focusOutEvent(QFocusEvent *event)
 {
     SetValue(Value());
-    QAbstractSpinBox::focusOutEvent(event);
-    update();
+    update(); // the focus mark goes, over the frame and the text field alike
     lineEdit()->update();
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+        QAbstractSpinBox::focusOutEvent(event); // the selection stays, as it does for these
+        return;
+    }
+    // The text is unselected only once the focus has gone on: a screen reader that still follows the
+    // entry when the selection goes would say so before it says where the focus went.
+    QFocusEvent keepingTheSelection(QEvent::FocusOut, Qt::PopupFocusReason);
+    QAbstractSpinBox::focusOutEvent(&keepingTheSelection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!hasFocus())
+                lineEdit()->deselect();
+        },
+        Qt::QueuedConnection);
 }

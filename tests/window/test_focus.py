@@ -83,7 +83,7 @@ def check_case(executable, name, dpi, env, args):
         wait_until(lambda: has_state(entry, Atspi.StateType.FOCUSED), 10, f"{name}: the entry to take the focus")
         entry_focused = screen.settled(rows_area)
         list_focused = focus("Tab", list_box, rows_area)
-        program.press_key("Home")
+        program.press_key("Home")  # selects the current row, the first: Down would go on to the next
         x, y, width, height = rows_area
         wait_until(lambda: screen.picture().crop(x, y, width, height).rows != list_focused.crop(x, y, width, height).rows,
                    10, f"{name}: Home to select row 0")

@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: MIT
-"""Orca, the real screen reader, reads the list at a million rows: for each key that moves in the list
-(Down, Up, PageDown, PageUp, Home, End) and for a click on a row, Orca speaks the row that is reached,
-and at End and Home it tells where in all the rows the user is ("row 1,000,001 of
-1,000,001"); afterwards Tab to the buttons and the entry speaks them, so Orca still answers.
+"""Orca, the real screen reader, reads the list at a million rows: entering the list it speaks the
+current row, and the first Down moves on from that row; for each key that moves in the list (Down, Up,
+PageDown, PageUp, Home, End) and for a click on a row, Orca speaks the row that is reached, and on
+entering, at where-am-I, at End and at Home it tells where in all the rows the user is ("row 1,000,001
+of 1,000,001") and no count of the rows that it sees; afterwards Tab to the buttons and the entry
+speaks them, so Orca still answers, and leaving the entry for the list tells nothing of its selection.
 
 Three runs of the program, each checking the list once or twice:
 - Orca started before the fill: lbVirtual, then a refill with lbStandard;
@@ -29,7 +31,7 @@ import sys
 import time
 
 from harness import Failure, LIST, Program, wait_until
-from screenreader import Orca, enable_accessibility, isolated_session
+from screenreader import Orca, Speech, enable_accessibility, isolated_session
 
 WAIT = 10.0  # seconds from the key to wait for the speech, to tell late from never
 
@@ -82,8 +84,9 @@ class Check:
     def hung(self):
         return self.misses >= 2
 
-    def step(self, what, action, expected, predicate):
-        """Runs action() and waits for an utterance that satisfies predicate; returns its text."""
+    def step(self, what, action, expected, predicate, or_else=None):
+        """Runs action() and waits for an utterance that satisfies predicate; returns its text. With
+        or_else, a step without that utterance passes all the same if or_else(all that was said) holds."""
         if self.hung:
             self.steps.append(Step(what, expected, last=self.orca.last_said(3), skipped=True))
             return None
@@ -92,12 +95,15 @@ class Check:
         action()
         self._last_action = (mark, start)
         speech = self._record(what, expected, predicate, mark, start)
+        if speech is None and or_else and or_else([s.text for s in self.orca.said_since(mark)]):
+            self.steps[-1].speech = Speech("(the alternative)", start)
+            return None
         self.misses = 0 if speech else self.misses + 1
         return speech.text if speech else None
 
-    def key(self, name, expected, predicate):
+    def key(self, name, expected, predicate, or_else=None):
         """A step that presses the key `name`, or the keys of a chord such as "Shift_L+Tab"."""
-        return self.step(name, lambda: self.program.press_chord(*name.split("+")), expected, predicate)
+        return self.step(name, lambda: self.program.press_chord(*name.split("+")), expected, predicate, or_else)
 
     def also(self, what, expected, predicate):
         """Checks that what Orca said for the last key or click also satisfies predicate, by the same
@@ -111,6 +117,17 @@ class Check:
         self.steps.append(Step(what, expected, speech, speech.when - start if speech else 0.0, said,
                                self.orca.last_said(3)))
         return speech
+
+    def none_of(self, what, expected, predicate):
+        """Checks that nothing Orca said for the last key or click, up to what was last awaited, satisfies
+        predicate: Orca speaks an object's parts in order, so what came after that is no answer to it."""
+        if self.hung or not self._last_action:
+            return
+        mark, start = self._last_action
+        said = [s.text for s in self.orca.said_since(mark)]
+        bad = [text for text in said if predicate(text)]
+        self.steps.append(Step(what, expected, None if bad else Speech("(none)", start), 0.0, bad or said,
+                               self.orca.last_said(3)))
 
     def report(self):
         tried = [step for step in self.steps if not step.skipped]
@@ -147,15 +164,45 @@ def wait_for_band_at_top(program, timeout=5):
         time.sleep(0.02)
 
 
+COUNT = re.compile(r"(?<![\d,])\d[\d,]* of (\d[\d,]*)|\bwith (\d[\d,]*) items")
+
+
+def false_count(rows):
+    """A predicate: the utterance tells a count of the list's rows, or a place among them, that is not
+    `rows` (such as the rows in view, counted as if they were all)."""
+    return lambda text: any((match.group(1) or match.group(2)) != rows for match in COUNT.finditer(text))
+
+
 def check_list(program, orca, title, n, focus_keys):
     """Focuses the list with `focus_keys` and walks it with the keys and a click; returns the Check."""
     last = n  # the list shows rows 0 to N
     run = Check(program, orca, title)
-    for name in focus_keys:
-        run.key(name, "(focus moves)", lambda text: True)
-    # The list may offer screen readers fewer children than it has rows; Orca must still tell where in
-    # all of them the user is, as in "row 1,000,001 of 1,000,001".
+    # Orca tells where in all the rows the user is, as in "row 1,000,001 of 1,000,001", or tells no
+    # count at all, but never one of the rows that it can see.
     rows = f"{n + 1:,}"
+    place = lambda k: lambda text: re.search(rf"(?<![\d,]){k + 1:,} of {rows}", text)
+    for name in focus_keys[:-1]:
+        run.key(name, "(focus moves)", lambda text: True)
+    # Entering the list, Orca announces the current row, the first, none being selected after a fill;
+    # or, where it meets the list for the first time after it started, the list alone, and then where-am-I
+    # tells the list too.
+    the_list = lambda text: re.search(r"(?i)\blist\b", text)
+    if focus_keys:
+        row = run.key(focus_keys[-1], "row 0 and its place, or the list alone", place(0),
+                      or_else=lambda said: any("Generated lines" in text for text in said)
+                      and all(spoken_row(text) is None for text in said))
+        run.none_of("  no false count", f"no count but {rows}", false_count(rows))
+        run.key("KP_Enter", "where am I: row 0" if row else "where am I: the list",
+                says_row(0) if row else the_list)
+        if row:
+            run.also("  its place", f"1 of {rows}", place(0))
+    else:  # Orca, started with the list focused, has the list itself as the focus, once it has said so
+        orca.wait_for(lambda text: "Generated lines" in text, WAIT)
+        run.key("KP_Enter", "where am I: the list", the_list)
+    run.none_of("  no false count", f"no count but {rows}", false_count(rows))
+    # That row is the current one: the first Down goes on to the next.
+    run.key("Down", "row 1", says_row(1))
+    run.key("Up", "row 0", says_row(0))
     run.key("End", f"row {last}", says_row(last))
     run.also("  where, at End", f"{rows} of {rows}", lambda text: f"{rows} of {rows}" in text)
     run.key("Home", "row 0", says_row(0))
@@ -183,6 +230,10 @@ def check_list(program, orca, title, n, focus_keys):
     run.key("Tab", "lbStandard", lambda text: "lbStandard" in text)
     run.key("Tab", "lbVirtual", lambda text: "lbVirtual" in text)
     run.key("Tab", f"the entry, {n}", lambda text: str(n) in text and "spin" in text)
+    # Tab into the entry selected its text; leaving it, Orca hears of no selection going before it
+    # tells where the focus went.
+    run.key("Tab", "row 2, still selected", says_row(2))
+    run.none_of("  nothing of a selection", "no selection", lambda text: re.search(r"(?i)\bunselected\b", text))
     return run
 
 

@@ -2,7 +2,8 @@
 """Orca, the real screen reader, tells each fill's outcome without the focus moving: after a press of
 lbStandard or lbVirtual at 50,000 and at 1,000,000 lines, Orca speaks the label's text (such as
 "1,000,001 rows / 21 ms / list 24.0 MB") within 1.5 s of the press, once, in the program's language
-(English under the C locale, Japanese under ja_JP.UTF-8), and the focus stays on the button. When memory
+(English under the C locale, Japanese under ja_JP.UTF-8), and the focus stays on the button; under X,
+Orca's status-bar command then speaks the label's text once. When memory
 runs out (the address space capped with prlimit), Orca speaks the message box, and once the box is
 dismissed with Return, the label's "failed", within 1.5 s of the key.
 
@@ -184,6 +185,25 @@ def fills(desk, orca, lang, first_line, sizes):
             check(not again, f"{what}: the outcome was said again: {again}")
             button = find(application, Atspi.Role.PUSH_BUTTON, caption)
             check(has_state(button, Atspi.StateType.FOCUSED), f"{what}: the button lost the focus")
+            if isinstance(desk, XDesk):
+                status_bar_once(desk, orca, what, first_line(n), caption)
+
+
+def status_bar_once(desk, orca, what, first_line, caption):
+    """Orca's status-bar command (Orca+Enter on the keypad, twice) speaks the label's text once. Orca
+    answers its commands in turn, so what it says for where-am-I (Enter on the keypad) comes after all
+    that it said for the status bar."""
+    mark = orca.mark()
+    desk.program.press_chord("Insert", "KP_Enter")
+    desk.program.press_chord("Insert", "KP_Enter")
+    said = orca.wait_for(lambda text: "status" in text.lower() and "bar" in text.lower(), BUDGET + LATE, since=mark)
+    check(said is not None, f"{what}: Orca's status-bar command said {[s.text for s in orca.said_since(mark)]}")
+    desk.program.press_key("KP_Enter")
+    end = orca.wait_for(lambda text: caption in text, BUDGET + LATE, since=mark)
+    check(end is not None, f"{what}: Orca's where-am-I said {[s.text for s in orca.said_since(mark)]}")
+    told = [s.text for s in orca.said_since(mark) if s.when <= end.when and s is not end]
+    times = sum(text.count(first_line) for text in told)
+    check(times == 1, f"{what}: Orca's status-bar command spoke the label's text {times} times: {told}")
 
 
 def message_shown():

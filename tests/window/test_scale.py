@@ -3,12 +3,13 @@
 at 96, 144 and 192 dots per inch the whole window is drawn at 100 %, 150 % and 200 %, with the designed
 layout in scaled pixels, and QT_SCALE_FACTOR scales on top of that. At each scale the client area has the
 scaled size, the list shows as many rows as at 100 %, and a click on each control at its scaled place
-works it: the entry takes a new N, and each button fills the list with the right rows.
+works it: the entry takes a new N, and each button fills the list with the right rows. On the AT-SPI bus the
+window and the list lie where the screen shows them, in its pixels, and the rows are found there.
 
 Needs a session bus, on which the AT-SPI bus is started on demand."""
 
 from atspi import Atspi, find, find_application
-from harness import BUTTON, ENTRY, Program, check, run, scaled, set_xft_dpi, wait_until
+from harness import BUTTON, ENTRY, LIST, Program, check, run, scaled, set_xft_dpi, wait_until
 
 CASES = [
     # Xft.dpi, QT_SCALE_FACTOR, the scale the window is drawn at
@@ -20,9 +21,21 @@ CASES = [
 DESIGNED = (284, 158)
 
 
+def extents(accessible):
+    box = Atspi.Component.get_extents(accessible, Atspi.CoordType.SCREEN)
+    return (box.x, box.y, box.width, box.height)
+
+
 def rows_in_view(list_box):
-    """The rows the list shows, as its children are: those in view, and the current row."""
-    return list_box.get_child_count()
+    """The rows the list shows, read where they are drawn: the rows at the points down its middle, in the
+    screen's pixels, as a screen reader's mouse review finds them."""
+    x, y, width, height = extents(list_box)
+    names = set()
+    for at in range(y, y + height, 2):
+        row = Atspi.Component.get_accessible_at_point(list_box, x + width // 2, at, Atspi.CoordType.SCREEN)
+        if row is not None:
+            names.add(row.get_name())
+    return len(names)
 
 
 def row_count(list_box):
@@ -59,6 +72,14 @@ def check_scale(executable, dpi, factor, scale):
         check(size == scaled(DESIGNED, scale), f"{case}: the client area is {size}, not {scaled(DESIGNED, scale)}")
         application = wait_until(lambda: find_application("listfill"), 20, f"listfill on the AT-SPI bus ({case})")
         list_box = wait_until(lambda: find(application, Atspi.Role.LIST), 10, f"the list ({case})")
+        # Where the bus places the window and the list is where the screen shows them, in its pixels, so
+        # that a magnifier sent there looks at them.
+        client = program.client_rect()
+        list_place = (client[0], client[1], *scaled(LIST[2:], scale))
+        window = find(application, Atspi.Role.FRAME)
+        for what, accessible, place in (("the window", window, tuple(client)), ("the list", list_box, list_place)):
+            check(extents(accessible) == place, f"{case}: the bus places {what} at {extents(accessible)}, "
+                                                f"where the screen shows it at {place}")
         in_view = fill_by_clicks(program, list_box, scale)
         program.close_and_expect_exit_0()
         return in_view

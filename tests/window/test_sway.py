@@ -6,7 +6,8 @@ by 3 to 1 or more at least as many pixels as a band two pixels wide along its ed
 the entry's step buttons show their arrows; and a number
 pasted from the clipboard with digit groups and a line break around it fills with that number. The outline
 and the arrows under the default palette, at 200 % (the output's scale) and under a dark palette (Qt's GTK
-platform theme with Adwaita's dark variant); the keys and the paste once.
+platform theme with Adwaita's dark variant), with the list's place on the AT-SPI bus in the screen's
+pixels; the keys, the first Down in the list and the paste once.
 
 Needs a session bus, on which the AT-SPI bus is started on demand, and no X display."""
 
@@ -105,6 +106,10 @@ def check_keys_and_focus(executable, compositor, keyboard, case, scale, env):
         keyboard.press("Tab")
         window.wait_focused(window.list, "the list")
         list_focused = window.picture(list_area)
+        # On the AT-SPI bus the list lies where the screen shows it in the window, in the screen's pixels.
+        box = Atspi.Component.get_extents(window.list, Atspi.CoordType.WINDOW)
+        place = (box.x, box.y, box.width, box.height)
+        check(place == list_area, f"{case}: the bus places the list at {place} in the window, the screen at {list_area}")
 
         failures = []
         comparisons = [("the list's current row", first_focused, list_focused, list_area,
@@ -123,6 +128,12 @@ def check_keys_and_focus(executable, compositor, keyboard, case, scale, env):
         check(not failures, f"{case}: " + "; ".join(failures))
         if case != CASES[0][0]:
             return  # the keys and the paste once
+
+        # The first Down goes on from the row with the focus, the first, to the next.
+        keyboard.press("Down")
+        second_row = Atspi.Table.get_accessible_at(window.list, 1, 0)
+        wait_until(lambda: has_state(second_row, Atspi.StateType.SELECTED), 10, "Down to select row 1")
+        check(has_state(second_row, Atspi.StateType.FOCUSED), "the row that Down selected has not the focus")
 
         # Each press fills with another N, so that its rows tell it. Tab goes from the list to lbStandard,
         # lbVirtual and the entry, whose text it selects.
