@@ -301,9 +301,16 @@ class Orca:
             return bus.call_sync(name, path, interface, method, None, GLib.VariantType(reply),
                                  Gio.DBusCallFlags.NONE, 10000, None).unpack()[0]
 
-        def plain(event):  # "Object:StateChanged:Focused" as the registry spells it, "object:state-changed:focused"
+        def plain(event):  # the registry's "Object:StateChanged:Focused" is "object:state-changed:focused"
             return event.lower().replace("-", "").rstrip(":")
 
+        try:
+            self._wait_registered(call, plain, timeout)
+            self._round_trip(bus, call, Gio, GLib, pid)
+        finally:
+            bus.close_sync(None)
+
+    def _wait_registered(self, call, plain, timeout):
         registry = ("org.a11y.atspi.Registry", "/org/a11y/atspi/registry", "org.a11y.atspi.Registry")
         deadline = time.monotonic() + timeout
         while True:
@@ -317,6 +324,10 @@ class Orca:
                 raise Failure("Orca listens for no events" if not wanted else
                               f"the AT-SPI registry does not know that Orca listens for {sorted(wanted - known)}")
             time.sleep(0.02)
+
+    @staticmethod
+    def _round_trip(bus, call, Gio, GLib, pid):
+        """A call that the program `pid` answers, found among the AT-SPI registry's applications."""
         for name, path in call("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
                                "org.a11y.atspi.Accessible", "GetChildren", "(a(so))"):
             try:
@@ -327,7 +338,8 @@ class Orca:
                 continue  # a program that has gone
             if owner == pid:
                 call(name, path, "org.a11y.atspi.Accessible", "GetRole", "(u)")
-        bus.close_sync(None)
+                return
+        raise Failure(f"the program (process {pid}) is not on the AT-SPI bus")
 
     def wait_started(self, timeout=30):
         """Waits until Orca has announced itself."""
