@@ -4,7 +4,8 @@
 # files as they are in the working tree, in $1/listfill-<version>/: the binary package with
 # dpkg-buildpackage -b (DEB_BUILD_OPTIONS=nocheck leaves the unit tests out) and the source package with
 # -S. Then checks them: lintian --pedantic has nothing to say about the .deb, the .dsc or the .changes;
-# the package's Depends hold what dpkg-shlibdeps found and what the program loads at run time, which with
+# the package's Depends hold the packages that hold the program's shared libraries on this machine (as
+# dpkg knows them, whatever the release calls them) and what the program loads at run time, which with
 # its Recommends are the Build-Depends of the profile pkg.listfill.run; and every package the autopkgtest
 # needs is in the Build-Depends, where the set-up installs it from.
 set -euo pipefail

@@ -43,7 +43,9 @@ mkdir -p "$work"
 mapfile -t sources < <(release_sources "$release")
 echo "== a fresh Debian $release root, by mmdebstrap, from ${sources[0]#deb }"
 # useradd is in passwd, which no required package brings along in every release.
+# apt in the root tries a download again where the mirror fails it for a moment.
 "${as_root[@]}" mmdebstrap --quiet --variant=apt --include=passwd,sudo,git,ca-certificates \
+    --aptopt='Acquire::Retries "5"' \
     --customize-hook='chroot "$1" useradd --create-home --shell /bin/bash --groups sudo user' \
     --customize-hook='echo "user ALL=(ALL) NOPASSWD:ALL" >"$1/etc/sudoers.d/user"' \
     "$release" "$root" "${sources[@]}"

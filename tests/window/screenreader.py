@@ -47,6 +47,11 @@ _SPEAK_BEGINS = re.compile(r"SPEECH: Speak\b")
 _ECHO_BEGINS = re.compile(r"SPEECH GENERATOR: .* voice requested\b")
 
 
+# Orca's note of each kind of event it starts or stops listening for, as it does when a script of its
+# becomes active: "EVENT MANAGER: registering listener for: object:state-changed:focused".
+_LISTENER = re.compile(r"EVENT MANAGER: (de)?registering listener for: (\S+)")
+
+
 class SpeechParser:
     """Turns Orca debug log lines, fed one by one, into utterances. A message whose closing quote is
     on a later line (it had a line break) is joined from its continuation lines.
@@ -109,6 +114,19 @@ def enable_accessibility():
     bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
                   GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", True))),
                   None, Gio.DBusCallFlags.NONE, 30000, None)
+
+
+def _accessibility_bus():
+    """A connection of our own to the AT-SPI bus of the session."""
+    import gi
+    gi.require_version("Gio", "2.0")
+    from gi.repository import Gio, GLib
+
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 30000, None).unpack()[0]
+    flags = Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION
+    return Gio.DBusConnection.new_for_address_sync(address, flags, None, None), Gio, GLib
 
 
 def _can_unshare():
@@ -190,6 +208,8 @@ class Orca:
         self._lock = threading.Lock()
         self.speech = []  # Speech, in order
         self._parser = SpeechParser()
+        self._listening = set()  # the kinds of event that Orca has said it listens for
+        self._registering = False  # whether the last line read was one of those
 
         master, slave = pty.openpty()
         attributes = termios.tcgetattr(slave)
@@ -234,6 +254,10 @@ class Orca:
             said = self._parser.feed(line)
             if said is not None:
                 self.speech.append(Speech(said[0], now, said[1]))
+            listener = _LISTENER.search(line)
+            if listener:
+                (self._listening.discard if listener.group(1) else self._listening.add)(listener.group(2))
+            self._registering = bool(listener)
 
     def mark(self):
         """A position in what Orca has said, for said_since()."""
@@ -263,6 +287,59 @@ class Orca:
             if time.monotonic() > deadline or not self.alive():
                 return None
             time.sleep(0.01)
+
+    def wait_heard(self, pid, timeout=10):
+        """Waits until Orca listens for events and the program `pid` sends it all the events that it
+        listens for. Orca tells the AT-SPI registry what it listens for as a script of its becomes
+        active, which newer Orca does only after its first words, and a Qt program sends only the events
+        that the registry has told it of: a key pressed before then can move the focus without a word.
+        The registry lists them once it has told the programs, and a call that the program answers after
+        that comes after the news."""
+        bus, Gio, GLib = _accessibility_bus()
+
+        def call(name, path, interface, method, reply):
+            return bus.call_sync(name, path, interface, method, None, GLib.VariantType(reply),
+                                 Gio.DBusCallFlags.NONE, 10000, None).unpack()[0]
+
+        def plain(event):  # the registry's "Object:StateChanged:Focused" is "object:state-changed:focused"
+            return event.lower().replace("-", "").rstrip(":")
+
+        try:
+            self._wait_registered(call, plain, timeout)
+            self._round_trip(bus, call, Gio, GLib, pid)
+        finally:
+            bus.close_sync(None)
+
+    def _wait_registered(self, call, plain, timeout):
+        registry = ("org.a11y.atspi.Registry", "/org/a11y/atspi/registry", "org.a11y.atspi.Registry")
+        deadline = time.monotonic() + timeout
+        while True:
+            with self._lock:
+                wanted = {plain(event) for event in self._listening}
+                registering = self._registering
+            known = {plain(event) for _, event in call(*registry, "GetRegisteredEvents", "(a(ss))")}
+            if wanted and not registering and wanted <= known:
+                break
+            if time.monotonic() > deadline:
+                raise Failure("Orca listens for no events" if not wanted else
+                              f"the AT-SPI registry does not know that Orca listens for {sorted(wanted - known)}")
+            time.sleep(0.02)
+
+    @staticmethod
+    def _round_trip(bus, call, Gio, GLib, pid):
+        """A call that the program `pid` answers, found among the AT-SPI registry's applications."""
+        for name, path in call("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+                               "org.a11y.atspi.Accessible", "GetChildren", "(a(so))"):
+            try:
+                owner = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                      "GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)),
+                                      GLib.VariantType("(u)"), Gio.DBusCallFlags.NONE, 10000, None).unpack()[0]
+            except GLib.Error:
+                continue  # a program that has gone
+            if owner == pid:
+                call(name, path, "org.a11y.atspi.Accessible", "GetRole", "(u)")
+                return
+        raise Failure(f"the program (process {pid}) is not on the AT-SPI bus")
 
     def wait_started(self, timeout=30):
         """Waits until Orca has announced itself."""

@@ -90,6 +90,7 @@ class Check:
         if self.hung:
             self.steps.append(Step(what, expected, last=self.orca.last_said(3), skipped=True))
             return None
+        self.orca.wait_heard(self.program.process.pid)
         mark = self.orca.mark()
         start = time.monotonic()
         action()

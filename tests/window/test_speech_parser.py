@@ -10,7 +10,8 @@ from screenreader import SpeechParser
 CONTINUATION = " " * 18
 
 # Orca 48 writes the voice after a space for every utterance, with the voice's family for speech.
-VOICE = "{'established': False, 'family': {'name': None, 'gender': None, 'lang': None, 'dialect': None, 'variant': None}}"
+VOICE = ("{'established': False, 'family': {'name': None, 'gender': None, 'lang': None, 'dialect': None, "
+         "'variant': None}}")
 ECHO_VOICE = "{'established': False}"
 # What Orca 48 logs before a key's echo, and around the speech for a row that takes the focus.
 KEY_EVENT = ["10:12:43.193290 - KEYBOARD EVENT: Not character echoable, setting disabled.",
