@@ -7,8 +7,10 @@
 #include <widgets/tlistbox.h>
 #include <widgets/tlistboxaccessible.h>
 
+#include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QWindow>
 
 namespace {
@@ -78,6 +80,62 @@ public:
     }
 };
 
+/// A push button as the toolkit's own tells it, named by its caption and pressed by its Press action,
+/// with its place in the screen's pixels.
+class TButtonAccessible final : public TPlacedAccessible
+{
+public:
+    explicit TButtonAccessible(QAbstractButton *button)
+        : TPlacedAccessible(button, QAccessible::Button)
+    {
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return WithoutMnemonic(Button()->text());
+        return TPlacedAccessible::text(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = TPlacedAccessible::state();
+        const QAbstractButton *button = Button();
+        state.pressed = button->isDown();
+        state.checkable = button->isCheckable();
+        state.checked = button->isChecked();
+        if (const auto *push = qobject_cast<const QPushButton *>(button))
+            state.defaultButton = push->isDefault();
+        return state;
+    }
+
+    QStringList actionNames() const override { return QStringList{pressAction()} + TPlacedAccessible::actionNames(); }
+    void doAction(const QString &name) override
+    {
+        if (name != pressAction()) {
+            TPlacedAccessible::doAction(name);
+            return;
+        }
+        if (widget()->isEnabled())
+            Button()->animateClick();
+    }
+
+private:
+    QAbstractButton *Button() const { return static_cast<QAbstractButton *>(widget()); }
+
+    /// The caption as it reads: "&&" is an ampersand, a single one marks the mnemonic.
+    static QString WithoutMnemonic(const QString &caption)
+    {
+        QString name;
+        for (qsizetype i = 0; i < caption.size(); ++i) {
+            if (caption[i] == u'&' && ++i >= caption.size())
+                break;
+            name += caption[i];
+        }
+        return name;
+    }
+};
+
 /// A label that tells the state of something, such as the outcome of the last fill: a status bar,
 /// named by its accessible name ("what it tells"), its text being its description ("what it says now").
 /// Its one child is the notification through which it tells its news (TAnnouncement).
@@ -125,6 +183,9 @@ QAccessibleInterface *CreateAccessible(const QString &className, QObject *object
     if (className == QLatin1String("TListBox"))
         if (auto *list = qobject_cast<TListBox *>(object))
             return new TListBoxAccessible(list);
+    if (className == QLatin1String("TButton"))
+        if (auto *button = qobject_cast<QAbstractButton *>(object))
+            return new TButtonAccessible(button);
     if (className == QLatin1String("TLabel"))
         if (auto *label = qobject_cast<TLabel *>(object))
             return new TStatusAccessible(label);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-/// The rows of a list whose accessible objects it keeps while they are so: the run of rows in view, and
+/// The rows of a list whose accessible objects it keeps while they are shown: the run of rows in view, and
 /// the current row as well when it lies outside that run, all in row order. A screen reader asks for
 /// the rows in view at a point and reads them again and again, and names the current row in the
 /// events it is sent; each must stay the same object meanwhile.
@@ -15,9 +15,9 @@ public:
 
     /// How many rows are shown.
     int Count() const;
-    /// The row shown as child `child`, or -1 when there is no such child.
+    /// The row shown at place `child` among them, in row order, or -1 when there is no such place.
     int Row(int child) const;
-    /// The child under which `row` is shown, or -1 when it is not shown.
+    /// The place among them at which `row` is shown, or -1 when it is not shown.
     int Child(int row) const;
 
 private:

@@ -4,12 +4,12 @@ at 96, 144 and 192 dots per inch the whole window is drawn at 100 %, 150 % and 2
 layout in scaled pixels, and QT_SCALE_FACTOR scales on top of that. At each scale the client area has the
 scaled size, the list shows as many rows as at 100 %, and a click on each control at its scaled place
 works it: the entry takes a new N, and each button fills the list with the right rows. On the AT-SPI bus the
-window and the list lie where the screen shows them, in its pixels, and the rows are found there.
+window, the list and a button lie where the screen shows them, in its pixels, and the rows are found there.
 
 Needs a session bus, on which the AT-SPI bus is started on demand."""
 
 from atspi import Atspi, find, find_application
-from harness import BUTTON, ENTRY, LIST, Program, check, run, scaled, set_xft_dpi, wait_until
+from harness import BUTTON, BUTTON_RECT, ENTRY, LIST, Program, check, run, scaled, set_xft_dpi, wait_until
 
 CASES = [
     # Xft.dpi, QT_SCALE_FACTOR, the scale the window is drawn at
@@ -77,9 +77,19 @@ def check_scale(executable, dpi, factor, scale):
         client = program.client_rect()
         list_place = (client[0], client[1], *scaled(LIST[2:], scale))
         window = find(application, Atspi.Role.FRAME)
-        for what, accessible, place in (("the window", window, tuple(client)), ("the list", list_box, list_place)):
-            check(extents(accessible) == place, f"{case}: the bus places {what} at {extents(accessible)}, "
-                                                f"where the screen shows it at {place}")
+        button = find(application, Atspi.Role.PUSH_BUTTON, "lbVirtual")
+        x, y, width, height = BUTTON_RECT["lbVirtual"]
+        left, top = scaled((x, y), scale)
+        right, bottom = scaled((x + width, y + height), scale)
+        button_place = (client[0] + left, client[1] + top, right - left, bottom - top)
+        # At a scale of a fraction, the toolkit keeps the window's place in whole device-independent
+        # pixels, so what lies in it may be told a pixel off.
+        slack = 0 if scale == int(scale) else 1
+        for what, accessible, place in (("the window", window, tuple(client)), ("the list", list_box, list_place),
+                                        ("lbVirtual", button, button_place)):
+            told = extents(accessible)
+            check(all(abs(a - b) <= slack for a, b in zip(told, place)),
+                  f"{case}: the bus places {what} at {told}, where the screen shows it at {place}")
         in_view = fill_by_clicks(program, list_box, scale)
         program.close_and_expect_exit_0()
         return in_view

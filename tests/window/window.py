@@ -64,7 +64,7 @@ def find_list(application):
 
 
 def row_count(list_box):
-    """The list's rows, as its table counts them: its children are only the rows in view."""
+    """The list's rows, as its table counts them: its rows are no children."""
     return Atspi.Table.get_n_rows(list_box)
 
 
