@@ -218,6 +218,7 @@ TEST(TextStore, MixedLatin1AndWiderLinesReadBackExactly)
         u"caf\u00e9 \u00a0\u00bf"_s, // Latin-1 past ASCII
         u"\u0100"_s,
         QString(QChar(0)) + u"nul"_s, // a zero character is text like any other
+        QString(QChar(0xd800)) + u"lone"_s, // half a surrogate pair, kept as it came
         u"\U0001F600 surrogates"_s,
         u"\u30ea\u30b9\u30c8 %1"_s,
         u"0123456789abcdefXYZ"_s, // longer than a padded copy
