@@ -5,16 +5,21 @@
 //   listfill_floor              generates 1,000,001 lines in order on one thread, as a fill must, and
 //                               prints what that costs into pages already mapped and into fresh ones;
 //   listfill_floor --window     shows a window of the program's layout whose buttons make the lines the
-//                               same way into fresh pages, with the program's page helpers mapping them
-//                               in ahead, and then show them in the program's list, in its virtual style,
-//                               which paints the rows in view; the label says how many rows. Nothing
-//                               else: no data list, no fill's steps, no report of its cost. Measured from
-//                               outside (outside.py), a first fill there is the floor of a first fill.
+//                               same way, the first time into fresh pages, with the program's page
+//                               helpers mapping them in ahead, and from then on into those same pages,
+//                               and then show them in the program's list, in its virtual style, which
+//                               paints the rows in view; the label says how many rows. Nothing else: no
+//                               data list, no fill's steps, no report of its cost. Measured from outside
+//                               (outside.py), a first fill there is the floor of a first fill, and a
+//                               second the floor of a fill into pages already mapped.
 //
-// Each line goes in as the program's do: four spaces and at least six digits, UTF-16, one fixed-size copy
-// of 16 code units into one buffer and its end offset into a second, 24 bytes a line at N = 1,000,000.
-// The clock is read every 256 lines and the events are handled once a millisecond.
+// Each line goes in as the program's do: four spaces and at least six digits, a byte a character
+// (Latin-1), one fixed-size copy of 16 bytes into one buffer and its end offset into a second, 14 bytes
+// a line at N = 1,000,000.
+// The clock is read every 256 lines and the events are handled as often as the program's pump asks
+// for them (TEventPump::kInterval).
 
+#include <core/eventpump.h>
 #include <core/pagehelpers.h>
 #include <widgets/tlistbox.h>
 
@@ -53,27 +58,27 @@ double WallSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Lines 0 to n into `text` and `ends`, in order, with the events handled once a millisecond; with
+// Lines 0 to n into `text` and `ends`, in order, with the events handled every kInterval; with
 // `pace` set, telling the page helpers how far the lines have come, as the program's text store does.
-void Generate(char16_t *text, quint32 *ends, int n, bool pace = false)
+void Generate(char *text, quint32 *ends, int n, bool pace = false)
 {
-    constexpr qsizetype kPaceEvery = qsizetype(256) << 10; // code units, as the program's
+    constexpr qsizetype kPaceEvery = qsizetype(512) << 10; // bytes, as the program's
     qsizetype nextPace = pace ? kPaceEvery : std::numeric_limits<qsizetype>::max();
-    char16_t line[kPadded + 1] = u"    000000";
+    char line[kPadded + 1] = "    000000";
     qsizetype length = 10, at = 0;
     auto lastPump = std::chrono::steady_clock::now();
     for (int i = 0;; ++i) {
         if (at + kPadded >= nextPace) {
             nextPace = at + kPaceEvery;
-            PageHelpers::Pace(text, size_t(at) * sizeof(char16_t));
+            PageHelpers::Pace(text, size_t(at));
             PageHelpers::Pace(ends, size_t(i) * sizeof(quint32));
         }
-        std::memcpy(text + at, line, kPadded * sizeof(char16_t));
+        std::memcpy(text + at, line, kPadded);
         at += length;
         ends[i] = quint32(at);
         if ((i & 255) == 255) {
             const auto now = std::chrono::steady_clock::now();
-            if (now - lastPump >= std::chrono::milliseconds(1)) {
+            if (now - lastPump >= TEventPump::kInterval) {
                 QCoreApplication::processEvents();
                 lastPump = now;
             }
@@ -81,20 +86,20 @@ void Generate(char16_t *text, quint32 *ends, int n, bool pace = false)
         if (i == n)
             break;
         qsizetype digit = length - 1;
-        while (digit >= 4 && line[digit] == u'9')
-            line[digit--] = u'0';
+        while (digit >= 4 && line[digit] == '9')
+            line[digit--] = '0';
         if (digit >= 4) {
             ++line[digit];
         } else { // one digit more: 999999 -> 1000000
-            line[4] = u'1';
-            line[length++] = u'0';
+            line[4] = '1';
+            line[length++] = '0';
         }
     }
 }
 
 struct TBlock
 {
-    size_t TextBytes = (size_t(kN) * 11 + kPadded) * sizeof(char16_t);
+    size_t TextBytes = size_t(kN) * 11 + kPadded;
     size_t EndsBytes = size_t(kN + 1) * sizeof(quint32);
     char *Memory = nullptr;
 
@@ -106,7 +111,7 @@ struct TBlock
             std::abort();
     }
     ~TBlock() { munmap(Memory, TextBytes + EndsBytes); }
-    char16_t *Text() const { return reinterpret_cast<char16_t *>(Memory); }
+    char *Text() const { return Memory; }
     quint32 *Ends() const { return reinterpret_cast<quint32 *>(Memory + TextBytes); }
 };
 
@@ -162,8 +167,8 @@ int MeasureGeneration()
     std::printf("On one thread, N = %d, medians of %d runs\n\n| | thread CPU | wall |\n|---|---:|---:|\n", kN, kRuns);
     Print("generating the lines into mapped pages", Median(mapped));
     Print("generating the lines into fresh pages", Median(fresh));
-    Print("mapping in 24 MB of fresh pages alone", Median(mapping));
-    Print("copying 24 MB into mapped pages", Median(copying));
+    Print("mapping in 15 MB of fresh pages alone", Median(mapping));
+    Print("copying 15 MB into mapped pages", Median(copying));
     return 0;
 }
 
@@ -207,18 +212,19 @@ public:
 
 private:
     // What the program's fills cannot do without: the lines into fresh pages, mapped in ahead by the
-    // page helpers, then the list told their count, which paints the rows in view from them.
+    // page helpers, then the list told their count, which paints the rows in view from them. From the
+    // second fill on the lines go into the pages that the first mapped in, as the program's go into the
+    // blocks that its last fill kept.
     void Fill(int rows)
     {
         const int n = FEntry->value();
         FList->Items().SetCount(0);
-        if (FBlock) {
-            PageHelpers::Forget(FBlock->Text());
-            PageHelpers::Forget(FBlock->Ends());
+        const bool fresh = !FBlock;
+        if (fresh) {
+            FBlock = std::make_unique<TBlock>(); // a million lines' worth, as in the measurement above
+            PageHelpers::Prefault(FBlock->Text(), FBlock->TextBytes, FBlock->Ends(), FBlock->EndsBytes);
         }
-        FBlock = std::make_unique<TBlock>(); // a million lines' worth, as in the measurement above
-        PageHelpers::Prefault(FBlock->Text(), FBlock->TextBytes, FBlock->Ends(), FBlock->EndsBytes);
-        Generate(FBlock->Text(), FBlock->Ends(), n, true);
+        Generate(FBlock->Text(), FBlock->Ends(), n, fresh);
         FList->Items().SetCount(rows);
         FLabel->setText(QStringLiteral("%1 rows").arg(rows));
     }
@@ -226,7 +232,7 @@ private:
     void RowText(int index, QString &text) const
     {
         const quint32 begin = index == 0 ? 0 : FBlock->Ends()[index - 1];
-        text = QString(reinterpret_cast<const QChar *>(FBlock->Text() + begin), FBlock->Ends()[index] - begin);
+        text = QLatin1String(FBlock->Text() + begin, qsizetype(FBlock->Ends()[index] - begin));
     }
 
     std::unique_ptr<TBlock> FBlock;

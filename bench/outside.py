@@ -7,10 +7,11 @@ click until the program is idle again:
   /proc/PID/task/PID/schedstat (nanoseconds; the same as se.sum_exec_runtime in .../sched);
 - whole-process CPU: the same summed over every thread, /proc/PID/task/*/schedstat;
 - click to painted rows: from the click, sent through XTEST, to the last change of the list's area in
-  the X server's image, which is read every 0.5 ms until the program is idle.
+  the X server's image, which is read every 0.5 ms until the program is idle;
+- memory: how far the fill grew the process's resident memory (VmRSS, from the click to idle again).
 
 Each fill runs in a fresh process that has typed N into its entry and gone idle; then the same again with
-the program pinned to two processors and to one (taskset -c 0,1, taskset -c 0). Further: ten fills of
+the program pinned to five processors, two and one (taskset -c 0-4, 0,1, 0). Further: ten fills of
 each style in one process (the first, second and tenth reported), and start-up, from exec to the window
 mapped, with the memory that the idle window then holds (VmRSS), in fresh processes.
 
@@ -43,7 +44,7 @@ from Xlib import X, display  # noqa: E402
 # Where things are in the client area; every window measured here has the same layout.
 BUTTON = {"standard": "lbStandard", "virtual": "lbVirtual"}
 LIST = (0, 0, 190, 158)
-PINNINGS = {"all": None, "two": "0,1", "one": "0"}  # taskset -c
+PINNINGS = {"all": None, "five": "0-4", "two": "0,1", "one": "0"}  # taskset -c
 IDLE_FOR = 0.3  # seconds in which the whole process uses no more than IDLE_CPU of CPU time
 IDLE_CPU = 0.0005
 POLL = 0.0005  # seconds between two looks at the list's area
@@ -143,6 +144,12 @@ def wait_idle(pid, timeout=120, on_look=None):
     raise RuntimeError("the program did not become idle")
 
 
+def vm_rss(pid):
+    with open(f"/proc/{pid}/status") as status:
+        fields = dict(line.split(":", 1) for line in status)
+    return int(fields["VmRSS"].split()[0]) * 1024
+
+
 def start(command, pinning):
     prefix = ["taskset", "-c", pinning] if pinning else []
     full = prefix + command
@@ -150,13 +157,14 @@ def start(command, pinning):
 
 
 def measure_fill(program, screen, button):
-    """Clicks `button` and returns (UI-thread CPU, whole-process CPU, click to painted), in seconds."""
+    """Clicks `button` and returns (UI-thread CPU, whole-process CPU, click to painted), in seconds, and
+    how many bytes the fill grew the resident memory by."""
     pid = program.process.pid
     wait_idle(pid)
     window = program.window.id
     last_image = screen.grab(window, LIST)
     last_change = None
-    ui_before, all_before = ui_cpu(pid), process_cpu(pid)
+    ui_before, all_before, rss_before = ui_cpu(pid), process_cpu(pid), vm_rss(pid)
     clicked = time.perf_counter()
     program.press_button(BUTTON[button])
 
@@ -168,7 +176,7 @@ def measure_fill(program, screen, button):
 
     wait_idle(pid, on_look=look)
     painted = (last_change - clicked) if last_change else math.nan
-    return ui_cpu(pid) - ui_before, process_cpu(pid) - all_before, painted
+    return ui_cpu(pid) - ui_before, process_cpu(pid) - all_before, painted, vm_rss(pid) - rss_before
 
 
 def fresh_fill(command, pinning, screen, button, n):
@@ -224,8 +232,7 @@ def start_up(command):
         wait_idle(process.pid)
         with open(f"/proc/{process.pid}/status") as status:
             fields = dict(line.split(":", 1) for line in status)
-        rss = int(fields["VmRSS"].split()[0]) * 1024
-        return mapped, ui_at_map, ui_cpu(process.pid), int(fields["Threads"]), rss
+        return mapped, ui_at_map, ui_cpu(process.pid), int(fields["Threads"]), vm_rss(process.pid)
     finally:
         process.kill()
         process.wait()
@@ -242,6 +249,13 @@ def table(title, columns, rows):
     print("|---|" + "---:|" * len(columns))
     for label, figures in rows:
         print(f"| {label} | " + " | ".join(figures) + " |")
+
+
+def mb_with_ratio(value, first):
+    """`value` in MB, and how many times `first`'s it is, for all but the first program."""
+    if value is first or first <= 0:
+        return f"{value / 2**20:.1f} MB"
+    return f"{value / 2**20:.1f} MB ({value / first:,.1f}×)"
 
 
 def with_ratio(value, first):
@@ -282,7 +296,8 @@ def main():
                             result = fresh_fill(programs[name], PINNINGS[pinning], screen, button, args.n)
                             figures.setdefault((name, pinning, button), []).append(result)
                             print(f"run {run + 1}, {pinning}: {name} {button} "
-                                  + " / ".join(ms(value) for value in result), file=sys.stderr)
+                                  + " / ".join(ms(value) for value in result[:3])
+                                  + f" / {result[3] / 2**20:.1f} MB", file=sys.stderr)
         repeats = {}
         if "repeat" in parts:
             for run in range(max(1, args.runs // 2)):
@@ -310,6 +325,8 @@ def main():
                 for index, label in enumerate(what):
                     medians = [statistics.median(f[index] for f in figures[name, pinning, button]) for name in names]
                     rows.append((f"{button}, {label}", [with_ratio(m, medians[0]) for m in medians]))
+                medians = [statistics.median(f[3] for f in figures[name, pinning, button]) for name in names]
+                rows.append((f"{button}, memory grown (VmRSS)", [mb_with_ratio(m, medians[0]) for m in medians]))
             where = "all processors" if pinning == "all" else f"taskset -c {PINNINGS[pinning]}"
             table(f"Each fill in a fresh process, {where}", names, rows)
     if repeats:

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLatin1String>
+
 #include <climits>
 #include <vector>
 
@@ -86,13 +88,18 @@ TEST_P(FormatCounter, CountsUpToWritesTextForEveryValue)
     const CounterCase &c = GetParam();
     const TIntFormat format(c.format);
     TIntCounter counter(format, c.first);
+    ASSERT_TRUE(format.IsLatin1());
+    TLatin1IntCounter latin1(format, c.first); // the same texts, a byte a character
     std::vector<char16_t> expected(size_t(format.MaxLength()));
     qsizetype total = 0;
-    for (int value = c.first;; counter.Next(), ++value) {
+    for (int value = c.first;; counter.Next(), latin1.Next(), ++value) {
         ASSERT_EQ(counter.Value(), value);
         const qsizetype length = format.Write(value, expected.data());
         ASSERT_EQ(QStringView(counter.Text(), counter.Length()), QStringView(expected.data(), length)) << value;
         ASSERT_GE(counter.ReadableForTests(), counter.Length() + 16);
+        ASSERT_EQ(latin1.Value(), value);
+        ASSERT_EQ(QLatin1String(latin1.Text(), latin1.Length()), QStringView(expected.data(), length)) << value;
+        ASSERT_GE(latin1.ReadableForTests(), latin1.Length() + 16);
         total += length;
         if (value == c.last)
             break;
@@ -108,6 +115,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormatCounter,
                                          CounterCase{"UpToIntMax", u"%d", INT_MAX - 3, INT_MAX},
                                          CounterCase{"IntoTenDigits", u"%d", 999'999'998, 1'000'000'001}),
                          [](const testing::TestParamInfo<CounterCase> &info) { return info.param.name; });
+
+// Whether a format's texts fit a byte a character decides how its lines are stored: only its literal
+// text can fall outside Latin-1, the digits and the sign never do.
+TEST(FormatLatin1, TellsWhetherEveryTextFitsLatin1)
+{
+    const struct
+    {
+        const char16_t *format;
+        bool latin1;
+    } cases[] = {{u"    %.6d", true},  {u"%d", true},      {u"caf\u00e9 %d \u00ff", true},
+                 {u"%d\u0100", false}, {u"第%d行", false}, {u"\U0001F600%d", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TIntFormat(QStringView(c.format)).IsLatin1(), c.latin1)
+            << QStringView(c.format).toString().toStdString();
+}
 
 TEST(FormatErrors, RefusesFormatsWithoutExactlyOneIntegerField)
 {

@@ -140,8 +140,8 @@ size_t ResidentPages(const void *block, size_t from, size_t to)
     PageHelpers::Prefault(block, bytes);
     if (ResidentPages(block, 0, bytes) != 0)
         std::exit(1); // nothing is mapped in before the owner says where it is
-    // The owner's offsets are counts of bytes, UTF-16 text's among them, mostly not on a page's start; a
-    // call that the kernel refuses would leave the rest of the process without mapping ahead.
+    // The owner's offsets are counts of bytes, mostly not on a page's start; a call that the kernel
+    // refuses would leave the rest of the process without mapping ahead.
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     const size_t offsets[] = {0, 4 * kMiB, 6 * kMiB + 1002, 9 * kMiB + 3 * page + 2046, 12 * kMiB + 2};
     int step = 2;

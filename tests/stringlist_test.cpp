@@ -212,12 +212,13 @@ TEST(TextStore, MixedLatin1AndWiderLinesReadBackExactly)
     const QString kinds[] = {
         u""_s,
         u"a"_s, // odd: the next wide line begins past a byte of padding
-        u"\u4e00"_s, // the first character past Latin-1 ...
+        u"\u0100"_s, // the first character past Latin-1 ...
         u"\u00ff"_s, // ... and the last within it
         u"    000000"_s,
         u"caf\u00e9 \u00a0\u00bf"_s, // Latin-1 past ASCII
-        u"\u0100"_s,
+        u"\u4e00"_s,
         QString(QChar(0)) + u"nul"_s, // a zero character is text like any other
+        QString(QChar(0xd800)) + u"lone"_s, // half a surrogate pair, kept as it came
         u"\U0001F600 surrogates"_s,
         u"\u30ea\u30b9\u30c8 %1"_s,
         u"0123456789abcdefXYZ"_s, // longer than a padded copy

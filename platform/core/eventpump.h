@@ -15,7 +15,7 @@ class TEventPump
 public:
     using Clock = std::chrono::steady_clock;
     /// How often the toolkit is asked, at most.
-    static constexpr Clock::duration kInterval = std::chrono::microseconds(250);
+    static constexpr Clock::duration kInterval = std::chrono::microseconds(150);
 
     virtual ~TEventPump() = default;
 

@@ -30,8 +30,9 @@ LIST = (0, 0, 190, 158)
 BUTTON = {"lbStandard": (190 + 11 + 37, 20 + 12), "lbVirtual": (190 + 11 + 37, 46 + 12)}
 FIRST_ROW = (20, 8)
 SCROLL_BAR_MIDDLE = (190 - 6, 158 // 2)
-# Half of what 1,000,001 lines take (ten or eleven UTF-16 characters and a four-byte offset each).
-HALF_THE_LINES_KB = 12 * 1024
+# Half of what 1,000,001 lines take (ten or eleven Latin-1 characters, a byte each, and a four-byte
+# offset each).
+HALF_THE_LINES_KB = 1000001 * 14 // 2 // 1024
 
 
 def press(program, button, x_button=1):
