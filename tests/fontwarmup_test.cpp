@@ -117,8 +117,7 @@ TEST(FontWarmUp, StartsOnlyWhereAThreadIsToSpare)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const auto &[spare, warmedUp] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 1}})
-        EXPECT_EXIT(ExitWithWarmUp(spare), testing::ExitedWithCode(warmedUp), "")
-            << spare << " threads to spare";
+        EXPECT_EXIT(ExitWithWarmUp(spare), testing::ExitedWithCode(warmedUp), "") << spare << " threads to spare";
 }
 
 } // namespace
