@@ -763,7 +763,9 @@ TEST_F(WindowAccessibility, AfterTheMessageTheOutcomeWaitsUntilTheFocusIsBack)
     Form->activateWindow(); // as the window system does once the message has gone
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Recorder.Told().isEmpty(); }));
     EXPECT_EQ(Recorder.Told(), QStringList{QStringLiteral("failed")});
-    EXPECT_EQ(looks, 4) << "not told at the first look once the focus was back";
+    // Told because the focus came back, at the next look or, where the activation came late, the one
+    // after; not because it gave up waiting, which it does at the sixth.
+    EXPECT_LE(looks, 5) << "told only once it gave up waiting for the focus";
 }
 
 TEST_F(WindowAccessibility, AnOutcomeNotYetToldGoesUntoldWhenTheNextFillStarts)
