@@ -20,7 +20,7 @@ status=0
 "$runner" -quiet -clang-tidy-binary "$tidy" -p "$build" -j "$(nproc)" "${files[@]}" >"$log" 2>&1 || status=$?
 # Only the findings, without colours, the commands run or the counts of what was suppressed.
 sed -e 's/\x1b\[[0-9;]*m//g' "$log" | grep -v -e '^[0-9]* warnings\? generated' -e '^Suppressed [0-9]* warnings' \
-    -e '^Use -header-filter=' -e "^$tidy " -e '^Running clang-tidy' -e '^clang-tidy-[0-9]* ' >"$log.findings" || true
+    -e '^Use -header-filter=' -e "^$tidy " -e '^\[ *[0-9]*/[0-9]*\]' -e '^Running clang-tidy' -e '^clang-tidy-[0-9]* ' >"$log.findings" || true
 cat "$log.findings"
 if [ "$status" -ne 0 ] || grep -q -e ': warning: ' -e ': error: ' "$log.findings"; then
     echo "tidy.sh: clang-tidy found the above" >&2

@@ -128,8 +128,11 @@ private:
     {
         QString name;
         for (qsizetype i = 0; i < caption.size(); ++i) {
-            if (caption[i] == u'&' && ++i >= caption.size())
-                break;
+            if (caption[i] == u'&') {
+                ++i; // what follows it stands for itself
+                if (i == caption.size())
+                    break;
+            }
             name += caption[i];
         }
         return name;
