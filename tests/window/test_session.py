@@ -21,6 +21,9 @@ from Xlib import X
 from harness import Failure, Program, check, run, wait_until
 from window import BUTTON, LIST, find_application, find_list, row_count, row_name, set_n, wait_idle
 
+# Checkpoints sent right after a click, until one is answered while the fill runs.
+TRIES = 20
+
 
 class SessionManager:
     """Our session manager, driven through its standard input; what it reports is read line by line."""
@@ -125,19 +128,18 @@ def test_saves_and_cancelled_log_off(executable, manager):
         # A checkpoint during a 1,000,000-line fill.
         set_n(program, "1000000")
         wait_idle(program)
-        # The fill takes some tens of milliseconds: the checkpoint is sent a few milliseconds after the
-        # click. The row count is 0 while the fill runs, so a count of 0 read once the checkpoint has been
-        # answered shows that it was answered during the fill; on a busy machine it may come before the
-        # click is handled, and then it is tried again.
-        for _ in range(5):
+        # The fill takes about ten milliseconds: the checkpoint is sent right after the click. The row
+        # count is 0 while the fill runs, so a count of 0 read once the checkpoint has been answered shows
+        # that it was answered during the fill; it may come before the click is handled, or after the
+        # fill, and then it is tried again.
+        for _ in range(TRIES):
             program.click(*BUTTON["lbVirtual"])
-            time.sleep(0.005)
             manager.save("checkpoint")
             during = row_count(list_box) == 0
             wait_idle(program)
             if during:
                 break
-        check(during, "no checkpoint of 5 was answered during the fill")
+        check(during, f"no checkpoint of {TRIES} was answered during the fill")
         indices = [0, 500000, 999999, 1000000]
         seen = rows(list_box, indices)
         check(seen == expected_rows(1000000, indices), f"after a checkpoint during the fill the rows read {seen}")
