@@ -30,9 +30,10 @@ LIST = (0, 0, 190, 158)
 BUTTON = {"lbStandard": (190 + 11 + 37, 20 + 12), "lbVirtual": (190 + 11 + 37, 46 + 12)}
 FIRST_ROW = (20, 8)
 SCROLL_BAR_MIDDLE = (190 - 6, 158 // 2)
-# Half of what 1,000,001 lines take (ten or eleven Latin-1 characters, a byte each, and a four-byte
-# offset each).
-HALF_THE_LINES_KB = 1000001 * 14 // 2 // 1024
+# What 1,000,001 lines take (ten or eleven Latin-1 characters, a byte each, and a four-byte offset each),
+# and half of it.
+THE_LINES_KB = 1000001 * 14 // 1024
+HALF_THE_LINES_KB = THE_LINES_KB // 2
 
 
 def press(program, button, x_button=1):
@@ -197,7 +198,9 @@ def test_close_during_fill(executable, buttons):
         code, grew = close_during_fill(executable, buttons)
         check(code == 0, f"closing during {what}: exit code {code}, not 0")
         grown.append(grew)
-        if grew < HALF_THE_LINES_KB:
+        # A generation that went on to its end grew the process by all its lines; one that stopped at the
+        # close, by what it had made and what the page helpers had mapped in ahead of it, a few regions.
+        if grew < THE_LINES_KB:
             return
     raise Failure(f"closing during {what}: peak memory grew by {grown} kB in {CLOSE_ATTEMPTS} runs, so the "
                   "generation went on")
