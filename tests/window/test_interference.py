@@ -30,10 +30,10 @@ LIST = (0, 0, 190, 158)
 BUTTON = {"lbStandard": (190 + 11 + 37, 20 + 12), "lbVirtual": (190 + 11 + 37, 46 + 12)}
 FIRST_ROW = (20, 8)
 SCROLL_BAR_MIDDLE = (190 - 6, 158 // 2)
-# What 1,000,001 lines take (ten or eleven Latin-1 characters, a byte each, and a four-byte offset each),
-# and half of it.
-THE_LINES_KB = 1000001 * 14 // 1024
-HALF_THE_LINES_KB = THE_LINES_KB // 2
+# Less than the 13.4 MiB that 1,000,001 lines take (ten or eleven Latin-1 characters, a byte each, and a
+# four-byte offset each), more than a fill stopped at once grows by: the pages that the page helpers map
+# in ahead of the lines (4 MiB in each buffer) and those of the paint.
+BELOW_THE_LINES_KB = 12 * 1024
 
 
 def press(program, button, x_button=1):
@@ -153,7 +153,7 @@ def test_newest_press_wins(executable):
         check(seen[view] == expected[view], f"the list at the {view} differs from a plain virtual fill's")
     check(without_time(said) == without_time(plain_said),
           f"lbStandard then lbVirtual: the label says {said!r}, after a plain virtual fill {plain_said!r}")
-    check(grown < plain_grown + HALF_THE_LINES_KB,
+    check(grown < plain_grown + BELOW_THE_LINES_KB,
           f"lbStandard then lbVirtual: peak memory grew by {grown} kB, in a plain virtual fill by {plain_grown} kB: "
           "the standard fill went on after it was taken over")
 
@@ -198,9 +198,7 @@ def test_close_during_fill(executable, buttons):
         code, grew = close_during_fill(executable, buttons)
         check(code == 0, f"closing during {what}: exit code {code}, not 0")
         grown.append(grew)
-        # A generation that went on to its end grew the process by all its lines; one that stopped at the
-        # close, by what it had made and what the page helpers had mapped in ahead of it, a few regions.
-        if grew < THE_LINES_KB:
+        if grew < BELOW_THE_LINES_KB:
             return
     raise Failure(f"closing during {what}: peak memory grew by {grown} kB in {CLOSE_ATTEMPTS} runs, so the "
                   "generation went on")
