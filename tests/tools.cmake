@@ -62,8 +62,9 @@ endif()
 # A small X session manager on libSM and libICE, which the session test drives.
 find_library(SM_LIBRARY SM)
 find_library(ICE_LIBRARY ICE)
-# Every tracked C++ file formatted as .clang-format says.
-find_program(CLANG_FORMAT NAMES clang-format-19)
+# Every tracked C++ file formatted as .clang-format says, by the one version that both releases ship; the
+# variable is named for it, so that a build that cached another version's looks again.
+find_program(CLANG_FORMAT_19 NAMES clang-format-19)
 # clang-tidy's checks of .clang-tidy, in the one version that Debian 12 and 13 both ship.
 find_program(CLANG_TIDY NAMES clang-tidy-19)
 find_program(RUN_CLANG_TIDY NAMES run-clang-tidy-19)
