@@ -117,7 +117,11 @@ class LimitedProgram(Program):
     def threads(self):
         pid = self.pid()
         names = []
-        for task in os.listdir(f"/proc/{pid}/task") if pid else ():
+        try:
+            tasks = os.listdir(f"/proc/{pid}/task") if pid else []
+        except OSError:
+            tasks = []  # it has ended meanwhile, as a program does that says in one line why it cannot start
+        for task in tasks:
             try:
                 names.append(open(f"/proc/{pid}/task/{task}/comm").read().strip())
             except OSError:
