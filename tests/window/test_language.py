@@ -67,11 +67,18 @@ def button_tooltip(program, application, caption):
     among the application's windows; the pointer then leaves for the list, which has none."""
     program.hover(*BUTTON[caption])
 
+    def tip_text(window):
+        """The tooltip's text if `window` is one; None also when it went while it was asked."""
+        try:
+            return window.get_name() if window is not None and window.get_role() == Atspi.Role.TOOL_TIP else None
+        except GLib.Error:
+            return None
+
     def shown():
         application.clear_cache()  # a tooltip's window comes and goes without telling AT-SPI's cache
         windows = [application.get_child_at_index(i) for i in range(application.get_child_count())]
-        tips = [window for window in windows if window is not None and window.get_role() == Atspi.Role.TOOL_TIP]
-        return tips[0].get_name() if tips else None
+        tips = [text for text in map(tip_text, windows) if text is not None]
+        return tips[0] if tips else None
 
     try:
         return wait_until(shown, 20, f"a tooltip over {caption}")
