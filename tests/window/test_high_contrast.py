@@ -12,7 +12,7 @@ import subprocess
 import sys
 
 from focus import Picture
-from harness import Program, check, run
+from harness import Program, check, run, wait_until
 
 PROBE = sys.argv[2]
 THEMES = ["HighContrast", "HighContrastInverse", "Adwaita:dark"]
@@ -39,8 +39,13 @@ def hex_colour(rgb):
 def window_colours(executable, env):
     program = Program(executable, env=env)
     try:
-        program.wait_still(still=0.3)
         width, height = program.client_rect()[2:]
+        # A window not yet painted is of one colour; a painted one has the buttons' captions on it.
+        def painted():
+            pixels = program.image((0, 0, width, height))
+            return len({pixels[i:i + 3] for i in range(0, len(pixels), 4)}) > 1
+        wait_until(painted, 60, "the window's first paint")
+        program.wait_still(still=0.3)
         picture = Picture.from_x(program.image((0, 0, width, height)), width, height)
         colours = {"button": hex_colour(picture.rows[FACE[1]][FACE[0]]),
                    "base": hex_colour(picture.rows[LIST_INSIDE[1]][LIST_INSIDE[0]])}
