@@ -61,13 +61,20 @@ QStringList ToolkitOwnThreads()
     return names;
 }
 
+// Starts the toolkit as the program does, or says in one line why it cannot.
+bool Started(int &argc, char **argv, TToolkitStart &toolkit)
+{
+    toolkit = StartToolkit(argc, argv, &Escaped);
+    if (!toolkit.Application)
+        std::fprintf(stderr, "toolkit_probe: %s\n", qPrintable(toolkit.Refusal));
+    return bool(toolkit.Application);
+}
+
 int CompareThreads(int argc, char **argv)
 {
-    TToolkitStart toolkit = StartToolkit(argc, argv, &Escaped);
-    if (!toolkit.Application) {
-        std::fprintf(stderr, "toolkit_probe: %s\n", qPrintable(toolkit.Refusal));
+    TToolkitStart toolkit;
+    if (!Started(argc, argv, toolkit))
         return 1;
-    }
     const QString platform = QGuiApplication::platformName();
     const int expected = ToolkitThreads(platform);
     QWidget window;
@@ -138,11 +145,8 @@ QStringList PaintLarge(QWidget &window)
 // once told why, where one of them failed. The toolkit keeps `argc` for as long as it runs.
 bool StartAsTheProgram(int &argc, char **argv, TToolkitStart &toolkit, std::optional<QWidget> &window)
 {
-    toolkit = StartToolkit(argc, argv, &Escaped);
-    if (!toolkit.Application) {
-        std::fprintf(stderr, "toolkit_probe: %s\n", qPrintable(toolkit.Refusal));
+    if (!Started(argc, argv, toolkit))
         return false;
-    }
     window.emplace().show();
     if (!QTest::qWaitForWindowExposed(&*window)) {
         std::fputs("toolkit_probe: the window was never shown\n", stderr);
@@ -308,11 +312,9 @@ int CompareOptions(char *program)
 
 int PrintPalette(int argc, char **argv)
 {
-    TToolkitStart toolkit = StartToolkit(argc, argv, &Escaped);
-    if (!toolkit.Application) {
-        std::fprintf(stderr, "toolkit_probe: %s\n", qPrintable(toolkit.Refusal));
+    TToolkitStart toolkit;
+    if (!Started(argc, argv, toolkit))
         return 1;
-    }
     const QPalette palette = QApplication::palette();
     const auto colour = [&](QPalette::ColorRole role) { return palette.color(role).name().toLatin1(); };
     std::printf("button=%s base=%s text=%s highlight=%s\n", colour(QPalette::Button).constData(),
