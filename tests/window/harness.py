@@ -301,10 +301,10 @@ class Program:
             self.process.kill()
             raise Failure(f"the program did not end within {timeout} s")
 
-    def close_and_expect_exit_0(self):
+    def close_and_expect_exit_0(self, timeout=20):
         """Closes the window as the close box does and checks that the program then ends with exit code 0."""
         self.close()
-        code = self.wait_exit()
+        code = self.wait_exit(timeout)
         check(code == 0, f"exit code {code}, not 0")
 
     def kill(self):

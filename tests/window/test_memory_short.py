@@ -58,9 +58,7 @@ def presses(executable, env, unset, messages):
         check(outcome(program, what) == "idle", f"{what} showed a message with no cap")
         rows = rows_shown(what)
         check(rows == 10001, f"{what} left {rows} rows, not 10001")
-        program.close()
-        code = program.wait_exit(30)
-        check(code == 0, f"exit code {code}, not 0")
+        program.close_and_expect_exit_0(30)
     finally:
         program.kill()
 
